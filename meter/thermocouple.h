@@ -1,0 +1,21 @@
+#pragma once
+
+#include "app/state.h"
+
+namespace zrm {
+
+// Fills KTypeTable with the K-type reference voltages, -270 °C to 1370 °C.
+void BuildThermocoupleTable(Tables& tables);
+
+// The temperature in °C for a thermocouple voltage in millivolts, interpolated
+// linearly within the 10 °C step and rounded to 2 decimals; 99999 outside the
+// table.
+double ThermocoupleToCelsius(const Tables& tables, double millivolts);
+
+// The temperature step of a temperature reading: the K-type correction when
+// TempKType is set, then Fahrenheit when TempUnitLetter is "F"; the digits
+// follow the converted value and the minus sign follows its sign.
+void ApplyTemperatureUnit(const Settings& settings, const Tables& tables,
+                          CurrentReading& reading);
+
+} // namespace zrm
