@@ -1,1 +1,107 @@
-// placeholder
+#include "meter/acquire.h"
+#include "meter/encoder.h"
+#include "meter/thermocouple.h"
+#include "meter/units.h"
+
+#include <gtest/gtest.h>
+
+namespace zrm {
+namespace {
+
+class Acquire : public ::testing::Test {
+protected:
+    void SetUp() override {
+        BuildThermocoupleTable(state.tables);
+        state.settings.LimitUnitV = "V";
+        state.settings.LimitUnitO = "ohm";
+        state.settings.LimitUnitHz = "Hz";
+        state.settings.LimitLowC = -20;
+        state.settings.LimitHighC = 120;
+        state.reading.TempUnitLetter = "C";
+        state.reading.ReadingUnit = "C";
+        state.reading.UnitText = "C";
+        state.reading.AnalogFullScale = 200;
+    }
+
+    PacketOutcome feed(double value, std::int32_t flags) {
+        return AcquireReading(state, encodePacket(displayForValue(value, flags)));
+    }
+
+    State state;
+};
+
+TEST_F(Acquire, MillivoltsInAVoltLimitUnit) {
+    const auto outcome = feed(123.4, lcdFlag(LcdBit::Milli) | lcdFlag(LcdBit::Volt));
+    ASSERT_TRUE(outcome.accepted);
+    EXPECT_EQ(state.reading.ReadingUnit, "mV");
+    EXPECT_EQ(state.reading.UnitText, "V");
+    EXPECT_DOUBLE_EQ(state.reading.LastValue, 0.1234);
+    EXPECT_EQ(state.reading.AnalogFullScale, 400);
+    EXPECT_TRUE(outcome.fullScaleChanged);
+    EXPECT_DOUBLE_EQ(state.reading.NeedlePercent, 123.4 / 400 * 100);
+}
+
+TEST_F(Acquire, RejectedPacketChangesOnlyThePacketBytes) {
+    feed(1.5, lcdFlag(LcdBit::Volt));
+    const CurrentReading before = state.reading;
+    auto bad = encodePacket(displayForValue(2.5, lcdFlag(LcdBit::Volt) | lcdFlag(LcdBit::Ampere)));
+    EXPECT_FALSE(AcquireReading(state, bad).accepted);
+    EXPECT_EQ(state.reading.PacketBytes, bad);
+    EXPECT_EQ(state.reading.Reading, before.Reading);
+    EXPECT_EQ(state.reading.LastValue, before.LastValue);
+    EXPECT_EQ(state.reading.LcdFlags, before.LcdFlags);
+}
+
+TEST_F(Acquire, ScaleChangesOnSignOrUnitOnly) {
+    const std::int32_t volts = lcdFlag(LcdBit::Volt);
+    feed(1.5, volts);
+    state.run.ScaleChanged = false;
+    feed(2.5, volts);
+    EXPECT_FALSE(state.run.ScaleChanged);
+    feed(-2.5, volts);
+    EXPECT_TRUE(state.run.ScaleChanged);
+    state.run.ScaleChanged = false;
+    feed(0, volts); // to zero
+    EXPECT_TRUE(state.run.ScaleChanged);
+    state.run.ScaleChanged = false;
+    feed(0, volts); // zero again: no change
+    EXPECT_FALSE(state.run.ScaleChanged);
+    feed(0, lcdFlag(LcdBit::Ohm));
+    EXPECT_TRUE(state.run.ScaleChanged);
+}
+
+TEST_F(Acquire, TemperatureStepFollowsThisPacketsOwnFlags) {
+    state.settings.TempKType = true;
+    feed(5, lcdFlag(LcdBit::Volt));
+    feed(25, 0); // the very first temperature packet is already converted
+    EXPECT_DOUBLE_EQ(state.reading.Reading, 25.57);
+    EXPECT_EQ(state.reading.ReadingUnit, "C");
+    EXPECT_EQ(state.reading.ActiveLimitLow, -20);
+    EXPECT_DOUBLE_EQ(state.reading.LastValue, 25.57);
+    feed(25, lcdFlag(LcdBit::Volt)); // and the first volt packet is not
+    EXPECT_DOUBLE_EQ(state.reading.Reading, 25);
+}
+
+TEST_F(Acquire, OverloadSkipsTheConversionsAndPinsTheNeedle) {
+    state.settings.TempKType = true;
+    DisplayImage image;
+    image.digits = {kNoDigit, 0, kDigitL, kNoDigit};
+    image.decimalPos = 1;
+    image.flags = lcdFlag(LcdBit::Minus); // the sign of an overload is ignored
+    ASSERT_TRUE(AcquireReading(state, encodePacket(image)).accepted);
+    EXPECT_EQ(state.reading.Reading, kOverloadReading);
+    EXPECT_EQ(state.reading.LastValue, kOverloadValue);
+    EXPECT_EQ(state.reading.NeedlePercent, 101);
+    EXPECT_EQ(state.reading.AnalogFullScale, 40);
+}
+
+TEST_F(Acquire, FrequencyAdapterBeforeTheUnits) {
+    state.settings.FreqAdapter = true;
+    feed(50, lcdFlag(LcdBit::Hertz));
+    EXPECT_EQ(state.reading.ReadingUnit, "KHz");
+    EXPECT_DOUBLE_EQ(state.reading.Reading, 6.4);
+    EXPECT_DOUBLE_EQ(state.reading.LastValue, 6400);
+}
+
+} // namespace
+} // namespace zrm

@@ -1,1 +1,89 @@
-// placeholder
+#include "meter/packet.h"
+#include "meter/thermocouple.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+
+namespace zrm {
+namespace {
+
+class Temperature : public ::testing::Test {
+protected:
+    void SetUp() override { BuildThermocoupleTable(tables); }
+
+    double convert(double shown, bool kType, const char* letter) {
+        Settings s;
+        s.TempKType = kType;
+        reading = CurrentReading{};
+        reading.TempUnitLetter = letter;
+        reading.Reading = shown;
+        reading.LcdFlags = shown < 0 ? lcdFlag(LcdBit::Minus) : 0;
+        ApplyTemperatureUnit(s, tables, reading);
+        return reading.Reading;
+    }
+
+    Tables tables;
+    CurrentReading reading;
+};
+
+TEST_F(Temperature, TableRunsFromMinus270To1370StrictlyRising) {
+    EXPECT_EQ(tables.KTypeTable.front().temperature, -270);
+    EXPECT_EQ(tables.KTypeTable.front().voltage, -6.458);
+    EXPECT_EQ(tables.KTypeTable.back().temperature, 1370);
+    EXPECT_EQ(tables.KTypeTable.back().voltage, 54.807);
+    EXPECT_EQ(tables.KTypeTable[27].temperature, 0);
+    EXPECT_EQ(tables.KTypeTable[27].voltage, 0.0);
+    for (std::size_t i = 1; i < tables.KTypeTable.size(); ++i)
+        EXPECT_LT(tables.KTypeTable[i - 1].voltage, tables.KTypeTable[i].voltage) << i;
+}
+
+TEST_F(Temperature, ConversionsOfTheMeterDisplay) {
+    struct {
+        double shown;
+        bool kType;
+        const char* letter;
+        double expected;
+    } const cases[] = {
+        {100, true, "C", 100},      // 4.095 mV, an exact entry
+        {25, true, "C", 25.57},     // between 20 and 30 °C
+        {-50, true, "C", -54.48},
+        {1, true, "C", 1.03},
+        {1340, true, "C", 99999},   // above the last entry
+        {-160, true, "C", 99999},   // below the first entry
+        {25, false, "F", 77},
+        {-40, false, "F", -40},
+        {36.6, false, "F", 97.88},
+        {100, true, "F", 212},
+        {25, false, "C", 25},
+    };
+    for (const auto& c : cases)
+        EXPECT_DOUBLE_EQ(convert(c.shown, c.kType, c.letter), c.expected)
+            << c.shown << (c.kType ? " K " : " ") << c.letter;
+}
+
+TEST_F(Temperature, DigitsAndSignFollowTheConvertedValue) {
+    convert(100, true, "F");
+    EXPECT_EQ(reading.Digits, (std::array<std::uint8_t, 4>{0, 2, 1, 2}));
+    EXPECT_EQ(reading.DecimalPos, kNoPoint);
+
+    convert(-10, false, "F"); // 14 °F: the minus sign goes out
+    EXPECT_DOUBLE_EQ(reading.Reading, 14);
+    EXPECT_FALSE(hasFlag(reading.LcdFlags, LcdBit::Minus));
+
+    convert(-40, false, "C");
+    EXPECT_TRUE(hasFlag(reading.LcdFlags, LcdBit::Minus));
+
+    convert(1340, true, "C"); // out of the table shows the overload pattern
+    EXPECT_EQ(reading.Digits, (std::array<std::uint8_t, 4>{kDigitBlank, 0, kDigitL, kDigitBlank}));
+}
+
+TEST_F(Temperature, LookupAtTheTableEnds) {
+    EXPECT_EQ(ThermocoupleToCelsius(tables, -6.458), -270);
+    EXPECT_EQ(ThermocoupleToCelsius(tables, 54.807), 1370);
+    EXPECT_EQ(ThermocoupleToCelsius(tables, 54.8071), 99999);
+    EXPECT_EQ(ThermocoupleToCelsius(tables, -6.4581), 99999);
+}
+
+} // namespace
+} // namespace zrm
