@@ -1,0 +1,56 @@
+// The decode pipeline, from framed bytes to the value in the limit unit, in
+// packets per second. The meter sends about 4 packets a second; the pipeline
+// must leave the window nearly all of its time.
+#include "app/startup.h"
+#include "app/state.h"
+#include "meter/acquire.h"
+#include "meter/framer.h"
+#include "meter/scenarios.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+std::vector<std::uint8_t> stream(const char* scenario) {
+    std::vector<std::uint8_t> bytes;
+    for (std::size_t i = 0; i < zrm::scenarioLength(scenario); ++i) {
+        const auto step = zrm::scenarioStep(scenario, i);
+        bytes.insert(bytes.end(), step.begin(), step.end());
+    }
+    return bytes;
+}
+
+void decodePipeline(benchmark::State& bench, const char* scenario, bool kType) {
+    auto state = std::make_unique<zrm::State>();
+    zrm::initialiseState(*state, "/nonexistent");
+    state->settings.TempKType = kType;
+    const auto bytes = stream(scenario);
+    zrm::PacketFramer framer;
+    std::int64_t packets = 0;
+    for (auto _ : bench) {
+        framer.append(bytes);
+        while (auto packet = framer.next()) {
+            if (!zrm::AcquireReading(*state, *packet).accepted)
+                framer.discard();
+            ++packets;
+        }
+        benchmark::DoNotOptimize(state->reading.LastValue);
+    }
+    bench.counters["packets/s"] = benchmark::Counter(static_cast<double>(packets),
+                                                     benchmark::Counter::kIsRate);
+}
+
+void BM_DecodeTour(benchmark::State& bench) { decodePipeline(bench, "tour", false); }
+void BM_DecodeTemperatureKType(benchmark::State& bench) {
+    decodePipeline(bench, "temperature", true);
+}
+void BM_DecodeGarbled(benchmark::State& bench) { decodePipeline(bench, "garbled", false); }
+
+BENCHMARK(BM_DecodeTour);
+BENCHMARK(BM_DecodeTemperatureKType);
+BENCHMARK(BM_DecodeGarbled);
+
+} // namespace

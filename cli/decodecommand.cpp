@@ -1,0 +1,90 @@
+#include "app/numbertext.h"
+#include "app/programfolder.h"
+#include "app/startup.h"
+#include "cli/commands.h"
+#include "cli/options.h"
+#include "meter/acquire.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <ostream>
+#include <stdexcept>
+
+namespace zrm::cli {
+
+namespace {
+
+void printReading(const CurrentReading& r, std::ostream& out) {
+    out << "flags=" << r.LcdFlags << "\tdp=" << int(r.DecimalPos) << "\tdigits=";
+    for (std::size_t i = 0; i < r.Digits.size(); ++i)
+        out << (i ? "," : "") << int(r.Digits[i]);
+    out << "\treading=" << plainNumber(r.Reading) << "\tunit=" << r.ReadingUnit
+        << "\tvalue=" << plainNumber(r.LastValue) << "\tlimit_unit=" << r.UnitText
+        << "\tfull_scale=" << r.AnalogFullScale << "\tneedle=" << plainNumber(r.NeedlePercent)
+        << "\n";
+}
+
+struct FileCloser {
+    void operator()(std::FILE* file) const {
+        if (file != stdin)
+            std::fclose(file);
+    }
+};
+
+} // namespace
+
+int runDecode(const Args& args, std::ostream& out, std::ostream& err) {
+    std::string home;
+    Args files;
+    try {
+        home = optionValue(args, "--home").value_or("");
+        files = positionalArgs(args, {"--home"});
+    } catch (const std::invalid_argument& e) {
+        err << "zrm-cli decode: " << e.what() << "\n";
+        return 2;
+    }
+    if (files.size() > 1) {
+        err << "zrm-cli decode: more than one input file\n";
+        return 2;
+    }
+
+    const std::string name = files.empty() ? "standard input" : files[0];
+    std::unique_ptr<std::FILE, FileCloser> input(files.empty() ? stdin
+                                                               : std::fopen(name.c_str(), "rb"));
+    if (!input) {
+        err << "zrm-cli decode: cannot open " << name << ": " << std::strerror(errno) << "\n";
+        return 1;
+    }
+
+    auto state = std::make_unique<State>();
+    initialiseState(*state, resolveProgramFolder(home));
+
+    Packet packet{};
+    std::size_t filled = 0;
+    for (;;) {
+        const std::size_t got = std::fread(packet.data() + filled, 1, packet.size() - filled,
+                                           input.get());
+        filled += got;
+        if (filled == packet.size()) {
+            if (AcquireReading(*state, packet).accepted)
+                printReading(state->reading, out);
+            else
+                out << "rejected\n";
+            filled = 0;
+        }
+        if (got == 0)
+            break;
+    }
+    if (std::ferror(input.get())) {
+        err << "zrm-cli decode: cannot read " << name << ": " << std::strerror(errno) << "\n";
+        return 1;
+    }
+    if (filled > 0)
+        out << "incomplete " << filled << "\n";
+    out.flush();
+    return 0;
+}
+
+} // namespace zrm::cli

@@ -1,0 +1,62 @@
+#include "cli/commands.h"
+
+#include <cstdio>
+#include <iostream>
+#include <string_view>
+
+namespace {
+
+constexpr std::string_view kUsage =
+    R"(Usage: zrm-cli COMMAND [OPTIONS]
+
+The command-line companion of ZRM, the multimeter program.
+
+Commands:
+  decode [--home DIR] [FILE]
+      Decode raw meter bytes from FILE (standard input when omitted) in
+      consecutive 14-byte packets, with the limits, limit units and options
+      of ZRM.ini in the program folder. One line per packet: "rejected" for
+      an implausible packet, otherwise tab-separated fields
+      flags= dp= digits= reading= unit= value= limit_unit= full_scale= needle=
+      A trailing partial packet ends the output with "incomplete N".
+  sample [--scenario NAME] [--packets N]
+      Write N packets (default: one cycle) of a scripted meter to standard
+      output as raw bytes. --scenario list names the scenarios.
+  branding --company TEXT --web TEXT FILE
+      Write the branding file FILE (ZRM.inf) with a company name and a web
+      address.
+
+Options:
+  --home DIR   the program folder (default: $ZRM_HOME, else the folder of
+               the zrm executable)
+  --help       show this text
+  --version    show the version
+)";
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const zrm::cli::Args all(argv + 1, argv + argc);
+    if (all.empty() || all[0] == "--help" || all[0] == "-h" || all[0] == "help") {
+        std::cout << kUsage;
+        return all.empty() ? 2 : 0;
+    }
+    if (all[0] == "--version") {
+        std::cout << "zrm-cli " << ZRM_VERSION << "\n";
+        return 0;
+    }
+    const zrm::cli::Args args(all.begin() + 1, all.end());
+    for (const auto& arg : args)
+        if (arg == "--help" || arg == "-h") {
+            std::cout << kUsage;
+            return 0;
+        }
+    if (all[0] == "decode")
+        return zrm::cli::runDecode(args, std::cout, std::cerr);
+    if (all[0] == "sample")
+        return zrm::cli::runSample(args, std::cout, std::cerr);
+    if (all[0] == "branding")
+        return zrm::cli::runBranding(args, std::cout, std::cerr);
+    std::cerr << "zrm-cli: unknown command \"" << all[0] << "\" (see zrm-cli --help)\n";
+    return 2;
+}

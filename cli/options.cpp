@@ -1,0 +1,34 @@
+#include "cli/options.h"
+
+#include <stdexcept>
+
+namespace zrm::cli {
+
+std::optional<std::string> optionValue(const Args& args, const std::string& name) {
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] != name)
+            continue;
+        if (i + 1 >= args.size())
+            throw std::invalid_argument(name + " needs a value");
+        return args[i + 1];
+    }
+    return std::nullopt;
+}
+
+Args positionalArgs(const Args& args, std::initializer_list<const char*> optionsWithValue) {
+    Args rest;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        bool isOption = false;
+        for (const char* option : optionsWithValue)
+            if (args[i] == option) {
+                isOption = true;
+                ++i;
+                break;
+            }
+        if (!isOption)
+            rest.push_back(args[i]);
+    }
+    return rest;
+}
+
+} // namespace zrm::cli
