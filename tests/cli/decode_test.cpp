@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -81,8 +82,9 @@ TEST_F(Decode, RejectedBlocksAndATrailingPartialPacket) {
 TEST_F(Decode, UnreadableInputIsAOneLineError) {
     EXPECT_EQ(decode("missing.bin"), 1);
     EXPECT_EQ(out.str(), "");
-    EXPECT_NE(err.str().find("No such file"), std::string::npos) << err.str();
-    EXPECT_EQ(std::count(err.str().begin(), err.str().end(), '\n'), 1);
+    const std::string message = err.str();
+    EXPECT_NE(message.find("No such file"), std::string::npos) << message;
+    EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1);
 
     fs::create_directory(home / "folder");
     EXPECT_EQ(decode("folder"), 1);
