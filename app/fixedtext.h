@@ -11,7 +11,7 @@ namespace zrm {
 // A text field of exactly N characters: assignment cuts a longer value and pads
 // a shorter one with blanks, so readers trim where they need the bare text.
 template <std::size_t N> class FixedText {
-public:
+  public:
     FixedText() { m_text.fill(' '); }
     FixedText(std::string_view value) { assign(value); }
 
@@ -32,7 +32,7 @@ public:
 
     bool operator==(const FixedText&) const = default;
 
-private:
+  private:
     void assign(std::string_view value) {
         value = value.substr(0, N);
         std::copy(value.begin(), value.end(), m_text.begin());

@@ -30,8 +30,8 @@ struct Settings {
     // duty cycle in per cent, C the temperature.
     std::int16_t LimitLowV = 0, LimitLowA = 0, LimitLowF = 0, LimitLowO = 0, LimitLowHz = 0,
                  LimitLowP = 0, LimitLowC = 0;
-    std::int16_t LimitHighV = 0, LimitHighA = 0, LimitHighF = 0, LimitHighO = 0,
-                 LimitHighHz = 0, LimitHighP = 0, LimitHighC = 0;
+    std::int16_t LimitHighV = 0, LimitHighA = 0, LimitHighF = 0, LimitHighO = 0, LimitHighHz = 0,
+                 LimitHighP = 0, LimitHighC = 0;
 
     // "mV"/"V", "mA"/"A", "nF"/"uF", "ohm"/"kohm"/"Mohm", "Hz"/"kHz"/"MHz",
     // "C"/"F"; empty when the stored index is out of range.
@@ -59,17 +59,17 @@ struct RunControl {
 // The current reading, from the packet through the unit arithmetic.
 struct CurrentReading {
     std::array<std::uint8_t, 14> PacketBytes{};
-    std::int32_t LcdFlags = 0; // annunciator bit set, see meter/lcdflags.h
-    std::uint8_t DecimalPos = 0; // 0 ddd.d, 1 dd.dd, 2 d.ddd, 255 no point
+    std::int32_t LcdFlags = 0;            // annunciator bit set, bits in meter/packet.h
+    std::uint8_t DecimalPos = 0;          // 0 ddd.d, 1 dd.dd, 2 d.ddd, 255 no point
     std::array<std::uint8_t, 4> Digits{}; // 0-9, 10 letter L, 12 blank, 255 no digit
-    double Reading = 0.0; // as the meter shows it; 99999 marks overload
-    std::string ReadingUnit; // prefix and unit as shown ("mV", "Kohm", "%", "C")
-    std::string TempUnitLetter; // "C" or "F"
-    std::string UnitText; // limit unit of the current quantity
+    double Reading = 0.0;                 // as the meter shows it; 99999 marks overload
+    std::string ReadingUnit;              // prefix and unit as shown ("mV", "Kohm", "%", "C")
+    std::string TempUnitLetter;           // "C" or "F"
+    std::string UnitText;                 // limit unit of the current quantity
     std::int32_t ActiveLimitLow = 0, ActiveLimitHigh = 0;
-    double LastValue = 0.0; // Reading expressed in UnitText
+    double LastValue = 0.0;           // Reading expressed in UnitText
     std::int16_t AnalogFullScale = 0; // right end of the analog scale, in ReadingUnit
-    double NeedlePercent = 0.0; // per cent of AnalogFullScale; 101 means over range
+    double NeedlePercent = 0.0;       // per cent of AnalogFullScale; 101 means over range
     double NeedleLast = 0.0;
 };
 
@@ -84,7 +84,7 @@ struct Statistics {
 // and the working log files.
 struct Samples {
     std::vector<DateTime> SampleTimes;
-    std::vector<double> SampleValues; // in UnitText
+    std::vector<double> SampleValues;   // in UnitText
     std::vector<std::int16_t> SampleAC; // 1 for an AC reading
     std::vector<FixedText<5>> SampleUnits;
     std::int32_t FileRecordCount = 0; // samples held; index of the newest

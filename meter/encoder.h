@@ -23,6 +23,7 @@ Packet encodePacket(const DisplayImage& image);
 
 // The display of a value with the meter's four digits (blank, 0, L, blank when
 // it does not fit), its point and its minus sign, plus the given annunciators.
+// The sign follows the value alone: a Minus bit among the flags is dropped.
 DisplayImage displayForValue(double value, std::int32_t flags);
 
 } // namespace zrm

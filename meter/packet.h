@@ -15,18 +15,22 @@ using Packet = std::array<std::uint8_t, 14>;
 // Bits of LcdFlags, one per annunciator.
 namespace LcdBit {
 inline constexpr int LowBattery = 0, Hertz = 1, Volt = 2, Ampere = 3, Hold = 4, Triangle = 5,
-                     Ohm = 6, Farad = 7, Beeper = 8, Mega = 9, Percent = 10, Milli = 11,
-                     Diode = 12, Kilo = 13, Nano = 14, Micro = 15, Rs232 = 16, Auto = 17, Dc = 18,
-                     Ac = 19, Minus = 20;
+                     Ohm = 6, Farad = 7, Beeper = 8, Mega = 9, Percent = 10, Milli = 11, Diode = 12,
+                     Kilo = 13, Nano = 14, Micro = 15, Rs232 = 16, Auto = 17, Dc = 18, Ac = 19,
+                     Minus = 20;
 }
 
-constexpr std::int32_t lcdFlag(int bit) { return std::int32_t{1} << bit; }
-constexpr bool hasFlag(std::int32_t flags, int bit) { return (flags & lcdFlag(bit)) != 0; }
+constexpr std::int32_t lcdFlag(int bit) {
+    return std::int32_t{1} << bit;
+}
+constexpr bool hasFlag(std::int32_t flags, int bit) {
+    return (flags & lcdFlag(bit)) != 0;
+}
 
 // Hz, V, A, ohm, F and %.
-inline constexpr std::int32_t kUnitFlags =
-    lcdFlag(LcdBit::Hertz) | lcdFlag(LcdBit::Volt) | lcdFlag(LcdBit::Ampere) |
-    lcdFlag(LcdBit::Ohm) | lcdFlag(LcdBit::Farad) | lcdFlag(LcdBit::Percent);
+inline constexpr std::int32_t kUnitFlags = lcdFlag(LcdBit::Hertz) | lcdFlag(LcdBit::Volt) |
+                                           lcdFlag(LcdBit::Ampere) | lcdFlag(LcdBit::Ohm) |
+                                           lcdFlag(LcdBit::Farad) | lcdFlag(LcdBit::Percent);
 // M, m, k, n and µ.
 inline constexpr std::int32_t kPrefixFlags = lcdFlag(LcdBit::Mega) | lcdFlag(LcdBit::Milli) |
                                              lcdFlag(LcdBit::Kilo) | lcdFlag(LcdBit::Nano) |
@@ -75,7 +79,9 @@ DecodedPacket decodePacket(const Packet& packet);
 bool acceptPacket(CurrentReading& reading, const Packet& packet);
 
 // Sets DecimalPos and Digits so that the display shows |value|; the sign stays
-// with LcdFlags. Too large for four digits: blank, 0, L, blank.
+// with LcdFlags. When rounding carries into a fifth digit (9.9996) the point
+// moves one place right (10.00). Too large for four digits, or NaN: blank, 0,
+// L, blank with no point.
 void SetDigitsFromValue(CurrentReading& reading, double value);
 
 } // namespace zrm
