@@ -1,1 +1,296 @@
-// placeholder
+#include "views/digitaldisplayview.h"
+
+#include "views/canvas.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QPolygonF>
+
+#include <array>
+
+namespace zrm {
+
+namespace {
+
+// The annunciators keep the meter's blue whatever the colour settings.
+const QColor kAnnunciatorColor(0, 0, 255);
+
+struct TwipBox {
+    double left, top, width, height;
+};
+
+constexpr std::array<TwipBox, 4> kDigitBoxes{{{1200, 240, 975, 1815},
+                                              {2520, 240, 900, 1995},
+                                              {3840, 240, 900, 1995},
+                                              {5160, 240, 945, 1995}}};
+// Indexed like lblDot: 0 after the third digit, 2 after the first.
+constexpr std::array<TwipBox, 3> kDotBoxes{
+    {{4740, 240, 420, 1995}, {3420, 240, 420, 1995}, {2100, 240, 375, 1695}}};
+constexpr TwipBox kMinusBox{480, 120, 735, 1575};
+
+struct Annunciator {
+    TwipBox box;
+    const char16_t* text;
+    double points;
+};
+// lblFlag(0) to lblFlag(15); 16 is the minus sign, 17 the temperature letter.
+const std::array<Annunciator, 16> kAnnunciators{{
+    {{6960, 1680, 375, 255}, u"Hz", 12},
+    {{7080, 1440, 255, 255}, u"V", 12},
+    {{6945, 1440, 255, 255}, u"A", 12},
+    {{4800, 120, 735, 320}, u"HOLD", 12},
+    {{6720, 1680, 255, 255}, u"\u03A9", 12},
+    {{6840, 1440, 255, 255}, u"F", 12},
+    {{6480, 1680, 255, 255}, u"M", 12},
+    {{6240, 1200, 375, 255}, u"%", 12},
+    {{6600, 1440, 255, 255}, u"m", 12},
+    {{6240, 1680, 255, 255}, u"K", 12},
+    {{6240, 1440, 255, 255}, u"n", 12},
+    {{6420, 1395, 255, 420}, u"\u00B5", 12.75},
+    {{1440, 120, 975, 320}, u"RS232", 12},
+    {{240, 120, 735, 320}, u"Auto", 12},
+    {{240, 480, 375, 255}, u"DC", 12},
+    {{240, 840, 375, 375}, u"AC", 12},
+}};
+constexpr TwipBox kTemperatureLetterBox{6615, 1215, 375, 255};
+constexpr TwipBox kQuanBox{6510, 1230, 120, 105};
+constexpr TwipBox kDiodeBox{2880, 0, 495, 495};
+constexpr TwipBox kSpeakerBox{3840, 0, 495, 495};
+constexpr TwipBox kTriBox{5880, 0, 495, 495};
+constexpr TwipBox kBattBox{6840, 0, 495, 495};
+
+// Seven-segment glyphs stand where the designed 72 pt digits stand: baseline
+// 1585 twips below the top of the box, cap height about 1050.
+constexpr double kBaselineOffset = 1585;
+constexpr double kGlyphHeight = 1050;
+constexpr double kGlyphWidth = 680;
+constexpr double kGlyphIndent = 90;
+constexpr double kStroke = 150;
+constexpr double kSegmentGap = 12;
+constexpr double kDotSize = 200;
+constexpr double kDotIndent = 60;
+constexpr double kMinusLength = 440;
+
+enum Segment { SegA = 1, SegB = 2, SegC = 4, SegD = 8, SegE = 16, SegF = 32, SegG = 64 };
+
+int segmentsOf(const std::string& caption) {
+    if (caption.size() != 1)
+        return 0;
+    switch (caption[0]) {
+    case '0':
+        return SegA | SegB | SegC | SegD | SegE | SegF;
+    case '1':
+        return SegB | SegC;
+    case '2':
+        return SegA | SegB | SegG | SegE | SegD;
+    case '3':
+        return SegA | SegB | SegG | SegC | SegD;
+    case '4':
+        return SegF | SegG | SegB | SegC;
+    case '5':
+        return SegA | SegF | SegG | SegC | SegD;
+    case '6':
+        return SegA | SegF | SegG | SegE | SegD | SegC;
+    case '7':
+        return SegA | SegB | SegC;
+    case '8':
+        return SegA | SegB | SegC | SegD | SegE | SegF | SegG;
+    case '9':
+        return SegA | SegB | SegC | SegD | SegF | SegG;
+    case 'L':
+        return SegF | SegE | SegD;
+    default:
+        return 0;
+    }
+}
+
+// A segment with pointed ends between two points on its centre line.
+QPolygonF horizontalSegment(double x1, double x2, double y) {
+    const double h = kStroke / 2;
+    x1 += kSegmentGap;
+    x2 -= kSegmentGap;
+    return QPolygonF(
+        {{x1, y}, {x1 + h, y - h}, {x2 - h, y - h}, {x2, y}, {x2 - h, y + h}, {x1 + h, y + h}});
+}
+
+QPolygonF verticalSegment(double x, double y1, double y2) {
+    const double h = kStroke / 2;
+    y1 += kSegmentGap;
+    y2 -= kSegmentGap;
+    return QPolygonF(
+        {{x, y1}, {x + h, y1 + h}, {x + h, y2 - h}, {x, y2}, {x - h, y2 - h}, {x - h, y1 + h}});
+}
+
+// Painter already scaled to twips.
+void drawGlyph(QPainter& painter, const TwipBox& box, int segments) {
+    const double h = kStroke / 2;
+    const double left = box.left + kGlyphIndent + h;
+    const double right = box.left + kGlyphIndent + kGlyphWidth - h;
+    const double bottom = box.top + kBaselineOffset - h;
+    const double top = box.top + kBaselineOffset - kGlyphHeight + h;
+    const double middle = (top + bottom) / 2;
+    if (segments & SegA)
+        painter.drawPolygon(horizontalSegment(left, right, top));
+    if (segments & SegG)
+        painter.drawPolygon(horizontalSegment(left, right, middle));
+    if (segments & SegD)
+        painter.drawPolygon(horizontalSegment(left, right, bottom));
+    if (segments & SegF)
+        painter.drawPolygon(verticalSegment(left, top, middle));
+    if (segments & SegB)
+        painter.drawPolygon(verticalSegment(right, top, middle));
+    if (segments & SegE)
+        painter.drawPolygon(verticalSegment(left, middle, bottom));
+    if (segments & SegC)
+        painter.drawPolygon(verticalSegment(right, middle, bottom));
+}
+
+void drawDot(QPainter& painter, const TwipBox& box) {
+    const double bottom = box.top + kBaselineOffset;
+    painter.drawRect(QRectF(box.left + kDotIndent, bottom - kDotSize, kDotSize, kDotSize));
+}
+
+// The minus sign sits centred in its box, level with the digits' middle bar.
+void drawMinus(QPainter& painter) {
+    const double middle = kDigitBoxes[0].top + kBaselineOffset - kGlyphHeight / 2;
+    const double centre = kMinusBox.left + kMinusBox.width / 2;
+    painter.drawPolygon(
+        horizontalSegment(centre - kMinusLength / 2, centre + kMinusLength / 2, middle));
+}
+
+// Maps a 32 by 32 icon grid onto a symbol picture's box; painter in twips.
+class IconScope {
+  public:
+    IconScope(QPainter& painter, const TwipBox& box) : m_painter(painter) {
+        m_painter.save();
+        m_painter.translate(box.left, box.top);
+        m_painter.scale(box.width / 32, box.height / 32);
+    }
+    ~IconScope() { m_painter.restore(); }
+
+  private:
+    QPainter& m_painter;
+};
+
+void drawDiode(QPainter& painter) {
+    IconScope scope(painter, kDiodeBox);
+    painter.setPen(QPen(kAnnunciatorColor, 2));
+    painter.drawLine(QPointF(3, 16), QPointF(29, 16));
+    painter.drawLine(QPointF(21, 8), QPointF(21, 24));
+    painter.setPen(Qt::NoPen);
+    painter.drawPolygon(QPolygonF({{10, 8}, {21, 16}, {10, 24}}));
+}
+
+void drawSpeaker(QPainter& painter) {
+    IconScope scope(painter, kSpeakerBox);
+    painter.setPen(Qt::NoPen);
+    painter.drawRect(QRectF(4, 12, 5, 8));
+    painter.drawPolygon(QPolygonF({{9, 12}, {16, 6}, {16, 26}, {9, 20}}));
+    painter.setPen(QPen(kAnnunciatorColor, 2, Qt::SolidLine, Qt::RoundCap));
+    painter.setBrush(Qt::NoBrush);
+    for (double r : {5.0, 9.0, 13.0})
+        painter.drawArc(QRectF(16 - r, 16 - r, 2 * r, 2 * r), -45 * 16, 90 * 16);
+}
+
+void drawTriangle(QPainter& painter) {
+    IconScope scope(painter, kTriBox);
+    painter.setPen(Qt::NoPen);
+    painter.drawPolygon(QPolygonF({{16, 5}, {29, 27}, {3, 27}}));
+}
+
+void drawBattery(QPainter& painter) {
+    IconScope scope(painter, kBattBox);
+    painter.setPen(Qt::NoPen);
+    painter.drawRect(QRectF(27, 13, 3, 6));
+    painter.setPen(QPen(kAnnunciatorColor, 2));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(QRectF(3, 10, 24, 12));
+}
+
+void drawDegreeRing(QPainter& painter) {
+    const double pen = 22;
+    painter.setPen(QPen(kAnnunciatorColor, pen));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawEllipse(QRectF(kQuanBox.left + pen / 2, kQuanBox.top + pen / 2,
+                               kQuanBox.width - pen, kQuanBox.height - pen));
+}
+
+void drawLabel(QPainter& painter, double scale, const TwipBox& box, const QString& text,
+               double points) {
+    QFont font(QStringLiteral("Liberation Sans"));
+    font.setPointSizeF(points);
+    font.setBold(true);
+    painter.setFont(font);
+    const QRectF rect(box.left * scale, box.top * scale, box.width * scale, box.height * scale);
+    painter.drawText(rect, Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, text);
+}
+
+} // namespace
+
+DigitalDisplayView::DigitalDisplayView(const CurrentReading& reading, QWidget* parent)
+    : QWidget(parent), m_reading(reading), m_image(designedDigitalImage()) {
+    const double scale = Canvas::pixelsPerTwip(*this);
+    setFixedSize(twipsToPixels(kWidthTwips, scale), twipsToPixels(kHeightTwips, scale));
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void DigitalDisplayView::ShowDigitalReading() {
+    m_image = digitalReadingImage(m_reading);
+    update();
+}
+
+void DigitalDisplayView::setColors(const QColor& fore, const QColor& back) {
+    m_fore = fore;
+    m_back = back;
+    update();
+}
+
+void DigitalDisplayView::setTemperatureLetter(const QString& letter) {
+    m_image.temperatureLetter = letter.toStdString();
+    update();
+}
+
+void DigitalDisplayView::paintEvent(QPaintEvent* /*event*/) {
+    QPainter painter(this);
+    painter.fillRect(rect(), m_back);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const double scale = Canvas::pixelsPerTwip(*this);
+
+    painter.save();
+    painter.scale(scale, scale);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(m_fore);
+    for (std::size_t i = 0; i < kDigitBoxes.size(); ++i)
+        drawGlyph(painter, kDigitBoxes[i], segmentsOf(m_image.lblData[i]));
+    for (std::size_t i = 0; i < kDotBoxes.size(); ++i)
+        if (m_image.lblDot[i])
+            drawDot(painter, kDotBoxes[i]);
+    if (m_image.lblFlag[16])
+        drawMinus(painter);
+
+    painter.setBrush(kAnnunciatorColor);
+    if (m_image.picDiode)
+        drawDiode(painter);
+    if (m_image.picSpeaker)
+        drawSpeaker(painter);
+    if (m_image.picTri)
+        drawTriangle(painter);
+    if (m_image.picBatt)
+        drawBattery(painter);
+    if (m_image.picQuan)
+        drawDegreeRing(painter);
+    painter.restore();
+
+    painter.setPen(kAnnunciatorColor);
+    for (std::size_t i = 0; i < kAnnunciators.size(); ++i) {
+        if (!m_image.lblFlag[i])
+            continue;
+        const Annunciator& a = kAnnunciators[i];
+        drawLabel(painter, scale, a.box, QString::fromUtf16(a.text), a.points);
+    }
+    if (m_image.lblFlag[17])
+        drawLabel(painter, scale, kTemperatureLetterBox,
+                  QString::fromStdString(m_image.temperatureLetter), 12);
+}
+
+} // namespace zrm

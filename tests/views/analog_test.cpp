@@ -1,1 +1,252 @@
-// placeholder
+#include "views/analogdial.h"
+#include "views/analogmeterview.h"
+
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <string>
+#include <vector>
+
+namespace zrm {
+namespace {
+
+constexpr double kW = 7575;
+constexpr double kH = 3735;
+constexpr double kLogoBottom = 2280 + 930;
+
+// Fixed-pitch metrics: 100 twips a character, lines 200 twips high.
+const DialTextMetrics kMetrics{[](const std::string& s) { return 100.0 * s.size(); },
+                               [](const std::string&) { return 200.0; }};
+
+CurrentReading readingOf(double value, const std::string& unit = "V",
+                         std::int16_t fullScale = 200) {
+    CurrentReading r;
+    r.Reading = value;
+    r.ReadingUnit = unit;
+    r.TempUnitLetter = "C";
+    r.AnalogFullScale = fullScale;
+    return r;
+}
+
+struct Drawing {
+    std::vector<DialLine> lines; // without the needle
+    std::vector<DialLine> needles;
+    std::vector<DialArc> arcs;
+    std::vector<DialCircle> circles;
+    std::vector<DialText> texts;
+};
+
+Drawing draw(const CurrentReading& reading, double needle,
+             const Branding& branding = {"ZRM Bench Tools", "https://zrm.example.org"}) {
+    Drawing d;
+    for (const DialItem& item :
+         analogDialDrawing({kW, kH, kLogoBottom}, reading, branding, needle, kMetrics)) {
+        if (const auto* line = std::get_if<DialLine>(&item))
+            (line->needle ? d.needles : d.lines).push_back(*line);
+        else if (const auto* arc = std::get_if<DialArc>(&item))
+            d.arcs.push_back(*arc);
+        else if (const auto* circle = std::get_if<DialCircle>(&item))
+            d.circles.push_back(*circle);
+        else
+            d.texts.push_back(std::get<DialText>(item));
+    }
+    return d;
+}
+
+double degreesOf(const DialLine& needle) {
+    return std::atan2(needle.y1 - needle.y2, needle.x2 - needle.x1) * 180 / std::numbers::pi;
+}
+
+TEST(AnalogDial, GeometryOfTheFixedAreaAndHalfEvenRounding) {
+    const DialGeometry g = dialGeometry(kW, kH);
+    EXPECT_EQ(g.cx, 3788); // 3787.5
+    EXPECT_EQ(g.cy, 6235);
+    EXPECT_EQ(g.R1, 5615.0f);
+    EXPECT_EQ(g.R2, 5535.0f);
+    EXPECT_EQ(g.R3, 5335.0f);
+    EXPECT_EQ(g.R4, 5265);
+    EXPECT_EQ(g.needleLength, 5435.0f);
+    EXPECT_EQ(g.innerArcRadius, 3535.0f);
+
+    const DialGeometry halves = dialGeometry(7573, 3734.5);
+    EXPECT_EQ(halves.cx, 3786); // 3786.5
+    EXPECT_EQ(halves.cy, 6234); // 6234.5
+    EXPECT_EQ(halves.R4, 5264); // 5264.5
+}
+
+TEST(AnalogDial, OversizedAreaStaysInSixteenBits) {
+    const DialGeometry g = dialGeometry(100000, 40000);
+    EXPECT_EQ(g.cx, 32767);
+    EXPECT_EQ(g.cy, 32767);
+    EXPECT_EQ(g.R4, 32767);
+}
+
+TEST(AnalogDial, NeedleAngle) {
+    const std::vector<std::pair<double, double>> cases{
+        {0, 130}, {25, 110}, {100, 50}, {101, 49.2}, {150, 10}};
+    for (const auto& [percent, degrees] : cases) {
+        EXPECT_NEAR(needleAngle(percent), degrees, 1e-9) << percent;
+        const Drawing d = draw(readingOf(50), percent);
+        ASSERT_EQ(d.needles.size(), 1u);
+        EXPECT_NEAR(degreesOf(d.needles[0]), degrees, 1e-6) << percent;
+        EXPECT_DOUBLE_EQ(d.needles[0].x1, 3788);
+        EXPECT_DOUBLE_EQ(d.needles[0].y1, 6235);
+        EXPECT_NEAR(std::hypot(d.needles[0].x2 - 3788, d.needles[0].y2 - 6235), 5435, 1e-6);
+    }
+}
+
+TEST(AnalogDial, NeedleValueThatIsNotANumberDrawsNoNeedle) {
+    EXPECT_TRUE(draw(readingOf(50), std::nan("")).needles.empty());
+    EXPECT_TRUE(draw(readingOf(50), INFINITY).needles.empty());
+}
+
+TEST(AnalogDial, ScaleLabels) {
+    struct Case {
+        double reading;
+        std::int16_t fullScale;
+        std::vector<std::string> texts; // right to left
+    };
+    const std::vector<Case> cases{
+        {50,
+         200,
+         {" 200 ", " 180 ", " 160 ", " 140 ", " 120 ", " 100 ", " 80 ", " 60 ", " 40 ", " 20 ",
+          " 0 "}},
+        {0,
+         200,
+         {" 200 ", " 180 ", " 160 ", " 140 ", " 120 ", " 100 ", " 80 ", " 60 ", " 40 ", " 20 ",
+          " 0 "}},
+        {-50,
+         200,
+         {"-200 ", "-180 ", "-160 ", "-140 ", "-120 ", "-100 ", "-80 ", "-60 ", "-40 ", "-20 ",
+          " 0 "}},
+        {1.5,
+         4,
+         {" 4 ", " 3.6 ", " 3.2 ", " 2.8 ", " 2.4 ", " 2 ", " 1.6 ", " 1.2 ", " 0.8 ", " 0.4 ",
+          " 0 "}},
+    };
+    for (const Case& c : cases) {
+        const auto labels = scaleLabels(c.fullScale, c.reading);
+        for (std::size_t i = 0; i < labels.size(); ++i) {
+            EXPECT_EQ(labels[i].text, c.texts[i]) << c.reading << " label " << i;
+            EXPECT_DOUBLE_EQ(labels[i].degrees, 50 + 8.0 * i);
+        }
+    }
+}
+
+TEST(AnalogDial, LabelsStartLeftOfTheirLongTicks) {
+    const Drawing d = draw(readingOf(50), 25);
+    const DialGeometry g = dialGeometry(kW, kH);
+    ASSERT_GE(d.texts.size(), 11u);
+    for (int i = 0; i <= 10; ++i) {
+        const DialPoint inner = dialPoint(g, 50 + 8.0 * i, g.R4);
+        const DialText& label = d.texts[static_cast<std::size_t>(i)];
+        EXPECT_NEAR(label.x, inner.x - (i <= 5 ? 200 : 100), 1e-9) << i;
+        EXPECT_NEAR(label.y, inner.y, 1e-9) << i;
+    }
+    // 10 medium, 11 long and 80 short ticks; two arcs.
+    EXPECT_EQ(d.lines.size(), 10u + 11u + 80u);
+    ASSERT_EQ(d.arcs.size(), 2u);
+    EXPECT_EQ(d.arcs[0].radius, 5435);
+    EXPECT_EQ(d.arcs[1].radius, 3535);
+    EXPECT_NEAR(d.arcs[0].startRadians * 180 / std::numbers::pi, 48, 1e-6);
+    EXPECT_NEAR(d.arcs[0].endRadians * 180 / std::numbers::pi, 132, 1e-6);
+}
+
+TEST(AnalogDial, UnitFollowsTheZeroLabelWithARingForTemperatures) {
+    struct Case {
+        std::string unit;
+        std::string tempLetter;
+        bool ring;
+    };
+    const std::vector<Case> cases{{"C", "C", true},
+                                  {"F", "F", true},
+                                  {"F", "C", false},
+                                  {"mV", "C", false},
+                                  {"%", "F", false}};
+    for (const Case& c : cases) {
+        CurrentReading reading = readingOf(20, c.unit);
+        reading.TempUnitLetter = c.tempLetter;
+        const Drawing d = draw(reading, 10);
+        const DialText& zero = d.texts[10];
+        const DialText& unit = d.texts[11];
+        EXPECT_EQ(unit.text, c.unit);
+        EXPECT_DOUBLE_EQ(unit.x, zero.x + 300); // " 0 " is three characters
+        EXPECT_DOUBLE_EQ(unit.y, zero.y);
+        ASSERT_EQ(d.circles.size(), c.ring ? 1u : 0u) << c.unit << " " << c.tempLetter;
+        if (c.ring) {
+            EXPECT_DOUBLE_EQ(d.circles[0].cx, unit.x + 100.0 * c.unit.size() - 100);
+            EXPECT_DOUBLE_EQ(d.circles[0].cy, unit.y);
+            EXPECT_EQ(d.circles[0].radius, 20);
+        }
+    }
+}
+
+TEST(AnalogDial, BrandingUnderTheLogo) {
+    const Drawing d = draw(readingOf(50), 25, {"ACME", "  www.acme.test "});
+    ASSERT_EQ(d.texts.size(), 14u);
+    const DialText& company = d.texts[12];
+    const DialText& web = d.texts[13];
+    EXPECT_EQ(company.text, "ACME");
+    EXPECT_DOUBLE_EQ(company.x, (kW - 400) / 2 + 50);
+    EXPECT_DOUBLE_EQ(company.y, kLogoBottom + 10);
+    EXPECT_EQ(web.text, "www.acme.test");
+    EXPECT_DOUBLE_EQ(web.x, (kW - 1600) / 2); // measured before trimming
+    EXPECT_DOUBLE_EQ(web.y, kLogoBottom + 20 + 200);
+
+    const Drawing empty = draw(readingOf(50), 25, {"", ""});
+    EXPECT_EQ(empty.texts[12].text, "");
+    EXPECT_EQ(empty.texts[13].text, "");
+    EXPECT_EQ(empty.lines.size(), d.lines.size());
+    EXPECT_EQ(empty.needles.size(), 1u);
+}
+
+// Whether a clearly red pixel lies within one pixel of the point (twips).
+bool redNear(const QImage& image, double xTwips, double yTwips, double scale) {
+    const int cx = int(std::lround(xTwips * scale));
+    const int cy = int(std::lround(yTwips * scale));
+    for (int y = cy - 1; y <= cy + 1; ++y)
+        for (int x = cx - 1; x <= cx + 1; ++x) {
+            if (!image.valid(x, y))
+                continue;
+            const QColor c = image.pixelColor(x, y);
+            if (c.red() > 200 && c.green() < 150 && c.blue() < 150)
+                return true;
+        }
+    return false;
+}
+
+TEST(AnalogMeterView, RepaintShowsOnlyTheCurrentNeedle) {
+    State state;
+    state.reading = readingOf(20);
+    AnalogMeterView view(state);
+    view.setColors(Qt::black, Qt::white);
+
+    state.reading.NeedlePercent = 10;
+    view.DrawAnalogMeter();
+    EXPECT_EQ(state.reading.NeedleLast, 10);
+    state.reading.NeedlePercent = 60;
+    view.DrawAnalogMeter();
+    EXPECT_EQ(state.reading.NeedleLast, 60);
+
+    const QImage image = view.grab().toImage();
+    const double scale = image.width() / double(AnalogMeterView::kWidthTwips);
+    const DialGeometry g =
+        dialGeometry(AnalogMeterView::kWidthTwips, AnalogMeterView::kHeightTwips);
+    int current = 0;
+    int old = 0;
+    // Radii between the logo's top and the main arc, where both paths are open.
+    for (double r = 4600; r <= 5300; r += 50) {
+        const DialPoint now = dialPoint(g, needleAngle(60), r);
+        const DialPoint before = dialPoint(g, needleAngle(10), r);
+        current += redNear(image, now.x, now.y, scale);
+        old += redNear(image, before.x, before.y, scale);
+    }
+    EXPECT_EQ(current, 15);
+    EXPECT_EQ(old, 0);
+}
+
+} // namespace
+} // namespace zrm

@@ -1,1 +1,222 @@
-// placeholder
+#include "views/digitaldisplayview.h"
+#include "views/digitalreading.h"
+
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+namespace zrm {
+namespace {
+
+using Digits = std::array<std::uint8_t, 4>;
+
+std::int32_t bits(std::initializer_list<int> list) {
+    std::uint32_t flags = 0;
+    for (int bit : list)
+        flags |= 1u << bit;
+    return static_cast<std::int32_t>(flags);
+}
+
+CurrentReading readingOf(std::int32_t flags, std::uint8_t decimalPos = 255,
+                         Digits digits = {1, 2, 3, 4}, const std::string& letter = "C") {
+    CurrentReading r;
+    r.LcdFlags = flags;
+    r.DecimalPos = decimalPos;
+    r.Digits = digits;
+    r.TempUnitLetter = letter;
+    return r;
+}
+
+// The names of the visible annunciator controls, so a failure reads as the
+// display would.
+std::set<std::string> shownControls(const DigitalImage& image) {
+    std::set<std::string> shown;
+    for (std::size_t i = 0; i < image.lblFlag.size(); ++i)
+        if (image.lblFlag[i])
+            shown.insert("lblFlag(" + std::to_string(i) + ")");
+    if (image.picBatt)
+        shown.insert("picBatt");
+    if (image.picDiode)
+        shown.insert("picDiode");
+    if (image.picTri)
+        shown.insert("picTri");
+    if (image.picSpeaker)
+        shown.insert("picSpeaker");
+    if (image.picQuan)
+        shown.insert("picQuan");
+    return shown;
+}
+
+const std::set<std::string> kTemperature{"lblFlag(17)", "picQuan"};
+
+std::set<std::string> withTemperature(std::set<std::string> controls) {
+    controls.insert(kTemperature.begin(), kTemperature.end());
+    return controls;
+}
+
+TEST(DigitalReading, EachBitLightsItsOwnControl) {
+    // Bit order of the meter's annunciator map; a unit or prefix bit also
+    // puts out the temperature indication.
+    const std::vector<std::pair<std::string, bool>> map{
+        {"picBatt", false},     {"lblFlag(0)", true},   {"lblFlag(1)", true},
+        {"lblFlag(2)", true},   {"lblFlag(3)", false},  {"picTri", false},
+        {"lblFlag(4)", true},   {"lblFlag(5)", true},   {"picSpeaker", false},
+        {"lblFlag(6)", true},   {"lblFlag(7)", true},   {"lblFlag(8)", true},
+        {"picDiode", false},    {"lblFlag(9)", true},   {"lblFlag(10)", true},
+        {"lblFlag(11)", true},  {"lblFlag(12)", false}, {"lblFlag(13)", false},
+        {"lblFlag(14)", false}, {"lblFlag(15)", false}, {"lblFlag(16)", false}};
+    for (int bit = 0; bit < static_cast<int>(map.size()); ++bit) {
+        const auto& [control, unitOrPrefix] = map[static_cast<std::size_t>(bit)];
+        std::set<std::string> expected{control};
+        if (!unitOrPrefix)
+            expected = withTemperature(expected);
+        EXPECT_EQ(shownControls(digitalReadingImage(readingOf(bits({bit})))), expected)
+            << "bit " << bit;
+    }
+}
+
+TEST(DigitalReading, AnnunciatorCombinations) {
+    struct Case {
+        const char* name;
+        std::int32_t flags;
+        std::set<std::string> shown;
+    };
+    const std::vector<Case> cases{
+        {"no flags", 0, kTemperature},
+        {"hold auto dc minus", bits({4, 17, 18, 20}),
+         withTemperature({"lblFlag(3)", "lblFlag(13)", "lblFlag(14)", "lblFlag(16)"})},
+        {"millivolt", bits({2, 11}), {"lblFlag(1)", "lblFlag(8)"}},
+        {"per cent", bits({10}), {"lblFlag(7)"}},
+        {"symbols", bits({0, 5, 8, 12}),
+         withTemperature({"picBatt", "picTri", "picSpeaker", "picDiode"})},
+        {"bit 31 alone", bits({31}), {}},
+        {"unused bits", bits({21, 25, 30}), kTemperature},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(shownControls(digitalReadingImage(readingOf(c.flags))), c.shown) << c.name;
+}
+
+TEST(DigitalReading, TemperatureLetterFollowsTheOptions) {
+    EXPECT_EQ(digitalReadingImage(readingOf(0, 255, {}, "F")).temperatureLetter, "F");
+    EXPECT_EQ(digitalReadingImage(readingOf(0, 255, {}, "C")).temperatureLetter, "C");
+}
+
+TEST(DigitalReading, DigitCaptions) {
+    struct Case {
+        Digits codes;
+        std::array<std::string, 4> captions;
+    };
+    const std::vector<Case> cases{
+        {{12, 0, 10, 12}, {"", "0", "L", ""}}, {{255, 1, 2, 3}, {"", "1", "2", "3"}},
+        {{4, 255, 5, 6}, {"4", "", "5", "6"}}, {{7, 8, 255, 9}, {"7", "8", "", "9"}},
+        {{0, 1, 2, 255}, {"0", "1", "2", ""}}, {{10, 10, 10, 10}, {"L", "L", "L", "L"}},
+        {{11, 13, 100, 9}, {"", "", "", "9"}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(digitalReadingImage(readingOf(0, 255, c.codes)).lblData, c.captions)
+            << int(c.codes[0]) << " " << int(c.codes[1]) << " " << int(c.codes[2]) << " "
+            << int(c.codes[3]);
+    for (std::uint8_t code = 0; code <= 9; ++code)
+        EXPECT_EQ(digitCaption(code), std::string(1, static_cast<char>('0' + code)));
+}
+
+TEST(DigitalReading, AtMostOnePoint) {
+    using Dots = std::array<bool, 3>;
+    const std::vector<std::pair<int, Dots>> cases{{0, {true, false, false}},
+                                                  {1, {false, true, false}},
+                                                  {2, {false, false, true}},
+                                                  {3, {false, false, false}},
+                                                  {255, {false, false, false}}};
+    for (const auto& [pos, dots] : cases)
+        EXPECT_EQ(digitalReadingImage(readingOf(0, static_cast<std::uint8_t>(pos))).lblDot, dots)
+            << "DecimalPos " << pos;
+}
+
+TEST(DigitalDisplayView, StartsWithEverySegmentLit) {
+    CurrentReading reading;
+    DigitalDisplayView view(reading);
+    const DigitalImage& image = view.image();
+    for (bool shown : image.lblFlag)
+        EXPECT_TRUE(shown);
+    EXPECT_TRUE(image.picBatt && image.picDiode && image.picTri && image.picSpeaker &&
+                image.picQuan);
+    EXPECT_EQ(image.lblDot, (std::array<bool, 3>{true, true, true}));
+    EXPECT_EQ(image.lblData, (std::array<std::string, 4>{"8", "8", "8", "8"}));
+
+    view.setTemperatureLetter(QStringLiteral("F"));
+    EXPECT_EQ(view.image().temperatureLetter, "F");
+    EXPECT_EQ(view.image().lblData[0], "8");
+}
+
+TEST(DigitalDisplayView, SecondPacketLeavesNothingOfTheFirst) {
+    CurrentReading reading = readingOf(bits({0, 2, 4, 11, 12, 17, 18, 20}), 0, {1, 2, 3, 4});
+    DigitalDisplayView view(reading);
+    view.ShowDigitalReading();
+    EXPECT_EQ(view.image(), digitalReadingImage(reading));
+
+    reading = readingOf(bits({6, 13, 19}), 255, {12, 0, 10, 12}, "F");
+    view.ShowDigitalReading();
+    EXPECT_EQ(shownControls(view.image()),
+              (std::set<std::string>{"lblFlag(4)", "lblFlag(9)", "lblFlag(15)"}));
+    EXPECT_EQ(view.image().lblDot, (std::array<bool, 3>{}));
+    EXPECT_EQ(view.image().lblData, (std::array<std::string, 4>{"", "0", "L", ""}));
+}
+
+// Pixels of a region of the rendered display, in twips.
+struct RegionColors {
+    int fore = 0;
+    int blue = 0;
+};
+RegionColors colorsIn(const QImage& image, double left, double top, double width, double height,
+                      QColor fore) {
+    const double scale = image.width() / double(DigitalDisplayView::kWidthTwips);
+    RegionColors found;
+    for (int y = int(top * scale); y < int((top + height) * scale); ++y)
+        for (int x = int(left * scale); x < int((left + width) * scale); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            found.fore += c == fore;
+            found.blue += c == QColor(0, 0, 255);
+        }
+    return found;
+}
+
+TEST(DigitalDisplayView, ForegroundColoursOnlyDigitsPointsAndMinus) {
+    CurrentReading reading;
+    DigitalDisplayView view(reading);
+    const QColor green(0, 160, 0);
+    view.setColors(green, Qt::white);
+    const QImage image = view.grab().toImage();
+    EXPECT_EQ(image.pixelColor(1, 1), QColor(Qt::white));
+
+    struct Region {
+        const char* name;
+        double left, top, width, height;
+        bool digitColour;
+    };
+    const std::vector<Region> regions{
+        {"first digit", 1200, 700, 975, 1300, true},
+        {"point after the second digit", 3420, 1000, 420, 1000, true},
+        {"minus sign", 620, 1000, 450, 600, true},
+        {"HOLD", 4800, 120, 735, 320, false},
+        {"V", 7080, 1440, 255, 255, false},
+        {"triangle", 5880, 0, 495, 495, false},
+        {"battery", 6840, 0, 495, 495, false},
+    };
+    for (const Region& r : regions) {
+        const RegionColors found = colorsIn(image, r.left, r.top, r.width, r.height, green);
+        if (r.digitColour) {
+            EXPECT_GT(found.fore, 0) << r.name;
+            EXPECT_EQ(found.blue, 0) << r.name;
+        } else {
+            EXPECT_EQ(found.fore, 0) << r.name;
+            EXPECT_GT(found.blue, 0) << r.name;
+        }
+    }
+}
+
+} // namespace
+} // namespace zrm

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "app/state.h"
+#include "views/digitalreading.h"
+
+#include <QColor>
+#include <QString>
+#include <QWidget>
+
+namespace zrm {
+
+// The display area picDigital, 7575 by 2295 twips: a picture of the meter's
+// LCD with four seven-segment digits, three points, the minus sign, the text
+// annunciators, the symbol pictures and the temperature indication. It shows
+// every segment lit until the first packet, then the last packet taken.
+class DigitalDisplayView : public QWidget {
+    Q_OBJECT
+  public:
+    static constexpr int kWidthTwips = 7575;
+    static constexpr int kHeightTwips = 2295;
+
+    DigitalDisplayView(const CurrentReading& reading, QWidget* parent = nullptr);
+
+    // Takes LcdFlags, DecimalPos, Digits and TempUnitLetter onto the display.
+    void ShowDigitalReading();
+    // fore colours the digits, points and minus sign; back the area and the
+    // symbol pictures. The other annunciators stay blue.
+    void setColors(const QColor& fore, const QColor& back);
+    // The temperature letter shown before the first packet.
+    void setTemperatureLetter(const QString& letter);
+
+    const DigitalImage& image() const { return m_image; }
+    QColor foreColor() const { return m_fore; }
+    QColor backColor() const { return m_back; }
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+
+  private:
+    const CurrentReading& m_reading;
+    DigitalImage m_image;
+    QColor m_fore{0, 0, 255};
+    QColor m_back{255, 255, 192};
+};
+
+} // namespace zrm

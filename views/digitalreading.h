@@ -1,0 +1,52 @@
+#pragma once
+
+#include "app/state.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace zrm {
+
+// What the digital display shows: the visibility and captions of its controls,
+// named after them. The display keeps one of these between packets, so it
+// still shows the last reading while a run waits or after it stops.
+struct DigitalImage {
+    // lblFlag(0..16) are the annunciators of the meter's own display, 16 the
+    // minus sign; lblFlag(17) is the temperature unit letter.
+    std::array<bool, 18> lblFlag{};
+    std::string temperatureLetter = "C"; // caption of lblFlag(17)
+    bool picBatt = false;
+    bool picDiode = false;
+    bool picTri = false;
+    bool picSpeaker = false;
+    bool picQuan = false; // degree ring, shown with lblFlag(17)
+    // lblDot(0) follows the third digit, lblDot(1) the second, lblDot(2) the
+    // first: the index is the DecimalPos that shows the point.
+    std::array<bool, 3> lblDot{};
+    // lblData(0..3) from left to right: "0" to "9", "L" or empty.
+    std::array<std::string, 4> lblData;
+
+    bool operator==(const DigitalImage&) const = default;
+};
+
+// LcdFlags bits of every unit and prefix annunciator, and bit 31; when none is
+// set, the meter shows a bare number of degrees.
+inline constexpr std::int32_t kTemperatureMask = static_cast<std::int32_t>(0x8000EECEu);
+
+// Bit of LcdFlags that lights lblFlag(index) for index 0 to 16.
+int flagBitOfLabel(int index);
+
+// Caption of a digit: "0" to "9" for codes 0 to 9, "L" for 10, empty above.
+std::string digitCaption(std::uint8_t code);
+
+// The display for the decoded packet in the reading: only the annunciators
+// whose bits are set, the temperature indication when no unit or prefix is lit,
+// at most one point, and the four digit captions.
+DigitalImage digitalReadingImage(const CurrentReading& reading);
+
+// The look before the first packet: every annunciator and symbol, "8" in all
+// four digits and all three points.
+DigitalImage designedDigitalImage(const std::string& temperatureLetter = "C");
+
+} // namespace zrm
