@@ -1,0 +1,211 @@
+#include "app/mainwindow.h"
+#include "app/startup.h"
+#include "app/state.h"
+#include "dialogs/branding.h"
+#include "views/analogmeterview.h"
+#include "views/digitaldisplayview.h"
+#include "views/graphwindow.h"
+#include "views/listwindow.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QLabel>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+namespace zrm {
+namespace {
+
+namespace fs = std::filesystem;
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/zrm-main-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        home = pattern;
+    }
+    void TearDown() override {
+        window.reset();
+        fs::remove_all(home);
+    }
+
+    void writeBranding() {
+        ASSERT_EQ(writeBrandingFile(home / "ZRM.inf", "Acme Meters", "acme.example"), "");
+    }
+
+    bool start() {
+        state = std::make_unique<State>();
+        initialiseState(*state, home.string());
+        window = std::make_unique<MainWindow>(*state);
+        window->setMessageHandler([this](const QString& text) { messages << text; });
+        return window->load();
+    }
+
+    QAction* action(const char* name) {
+        return window->findChild<QAction*>(QString::fromLatin1(name));
+    }
+    QPushButton* button(const char* name) {
+        return window->findChild<QPushButton*>(QString::fromLatin1(name));
+    }
+
+    fs::path home;
+    std::unique_ptr<State> state;
+    std::unique_ptr<MainWindow> window;
+    QStringList messages;
+};
+
+TEST_F(MainWindowTest, LoadCreatesDataFolderAndReadsBrandingAndDefaultColours) {
+    writeBranding();
+    ASSERT_TRUE(start());
+    EXPECT_TRUE(fs::is_directory(home / "data"));
+    EXPECT_EQ(state->branding.CompanyName, "Acme Meters");
+    EXPECT_EQ(state->branding.WebAddress, "acme.example");
+    EXPECT_EQ(window->colors()[ColorSlot::Back], 0x808080u);
+    EXPECT_EQ(window->colors()[ColorSlot::Button], 0xFFC0C0u);
+    EXPECT_EQ(state->settings.TimeBackColorText.trimmed(), "&HC0FFC0");
+    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_FALSE(fs::exists(home / "ZRM.ini")); // nothing written at start-up
+}
+
+TEST_F(MainWindowTest, ColoursComeFromTheSettingsFile) {
+    writeBranding();
+    std::ofstream(home / "ZRM.ini") << "[ZRM]\r\nBackColor=&HFF\r\nBtnColor=&HFF00\r\n";
+    ASSERT_TRUE(start());
+    EXPECT_EQ(window->findChild<QWidget*>("Picture1")->palette().color(QPalette::Window),
+              QColor(255, 0, 0));
+    for (const char* name : {"btnWork", "dMode0", "dMode1", "dMode2", "dMode3"})
+        EXPECT_EQ(button(name)->palette().color(QPalette::Button), QColor(0, 255, 0)) << name;
+    EXPECT_NE(button("dMode4")->palette().color(QPalette::Button), QColor(0, 255, 0));
+}
+
+TEST_F(MainWindowTest, BrandingFileMissingOrInvalidEndsTheProgram) {
+    EXPECT_FALSE(start());
+    EXPECT_EQ(messages, QStringList{"File ZRM.INF not found!"});
+
+    messages.clear();
+    std::ofstream(home / "ZRM.inf", std::ios::binary) << std::string(1030, 'x');
+    EXPECT_FALSE(start());
+    EXPECT_EQ(messages, QStringList{"Invalid ZRM.INF file!"});
+}
+
+TEST_F(MainWindowTest, GuardedCommandsRefuseDuringARun) {
+    writeBranding();
+    ASSERT_TRUE(start());
+    int emitted = 0;
+    for (auto signal : {&MainWindow::openRequested, &MainWindow::saveRequested,
+                        &MainWindow::printSetupRequested, &MainWindow::printListRequested,
+                        &MainWindow::printGraphRequested, &MainWindow::portDialogRequested,
+                        &MainWindow::optionsDialogRequested, &MainWindow::colorDialogRequested})
+        QObject::connect(window.get(), signal, [&] { ++emitted; });
+
+    state->run.Running = true;
+    const char* guardedCommands[] = {"menu_open",  "menu_save",   "menu_prints", "menu_printl",
+                                     "menu_printg", "menu_list",  "menu_graph",  "menu_port",
+                                     "menu_config", "menu_color", "menu_about"};
+    for (const char* name : guardedCommands) {
+        messages.clear();
+        ASSERT_NE(action(name), nullptr) << name;
+        action(name)->trigger();
+        EXPECT_EQ(messages, QStringList{"Please stop first!"}) << name;
+    }
+    EXPECT_EQ(emitted, 0);
+    EXPECT_FALSE(window->listWindow()->isVisible());
+    EXPECT_FALSE(window->graphWindow()->isVisible());
+
+    messages.clear();
+    window->show();
+    action("menu_digi")->trigger();
+    action("menu_analog")->trigger();
+    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_FALSE(window->digitalView()->isVisible());
+    EXPECT_FALSE(window->analogView()->isVisible());
+
+    state->run.Running = false;
+    for (const char* name : {"menu_open", "menu_save", "menu_prints", "menu_printl",
+                             "menu_printg", "menu_port", "menu_config", "menu_color"})
+        action(name)->trigger();
+    EXPECT_EQ(emitted, 8);
+    EXPECT_TRUE(messages.isEmpty());
+}
+
+TEST_F(MainWindowTest, ViewButtonsToggleTheirViews) {
+    writeBranding();
+    ASSERT_TRUE(start());
+    window->show();
+    button("dMode0")->click();
+    EXPECT_FALSE(window->digitalView()->isVisible());
+    button("dMode0")->click();
+    EXPECT_TRUE(window->digitalView()->isVisible());
+    button("dMode2")->click();
+    EXPECT_TRUE(window->listWindow()->isVisible());
+    button("dMode2")->click();
+    EXPECT_FALSE(window->listWindow()->isVisible());
+    action("menu_graph")->trigger();
+    EXPECT_TRUE(window->graphWindow()->isVisible());
+    button("dMode3")->click(); // view buttons work during a run too
+    EXPECT_FALSE(window->graphWindow()->isVisible());
+}
+
+TEST_F(MainWindowTest, OneRecordsOnlyDuringARun) {
+    writeBranding();
+    ASSERT_TRUE(start());
+    int requests = 0;
+    QObject::connect(window.get(), &MainWindow::oneSampleRequested, [&] { ++requests; });
+    QPushButton* one = button("dMode4");
+    ASSERT_TRUE(one->isEnabled());
+    one->click();
+    EXPECT_EQ(requests, 0);
+    EXPECT_FALSE(state->run.OneSampleRequest);
+    state->run.Running = true;
+    one->click();
+    EXPECT_EQ(requests, 1);
+    EXPECT_TRUE(state->run.OneSampleRequest);
+}
+
+TEST_F(MainWindowTest, DoubleClickOnAPanelRestartsTheStatistics) {
+    writeBranding();
+    ASSERT_TRUE(start());
+    state->stats.StatMin = 1;
+    state->stats.StatMax = 5;
+    state->stats.StatAverage = 3;
+    state->stats.StatCount = 3;
+    state->reading.LastValue = 3;
+    auto* panel = window->statusBar()->findChild<QLabel*>("panel3");
+    ASSERT_NE(panel, nullptr);
+    QMouseEvent click(QEvent::MouseButtonDblClick, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(panel, &click);
+    EXPECT_EQ(state->stats.StatMin, 3);
+    EXPECT_EQ(state->stats.StatMax, 3);
+    EXPECT_EQ(state->stats.StatAverage, 3);
+    EXPECT_EQ(state->stats.StatCount, 1);
+}
+
+TEST_F(MainWindowTest, RecordingAndContinueSteerTheRunControls) {
+    writeBranding();
+    ASSERT_TRUE(start());
+    auto* time = window->findChild<QWidget*>("txtTime");
+    auto* cont = window->findChild<QAbstractButton*>("chkContinue");
+    auto* record = window->findChild<QAbstractButton*>("chkRecord");
+    EXPECT_FALSE(time->isEnabled());
+    cont->click();
+    EXPECT_TRUE(time->isEnabled());
+    EXPECT_FALSE(button("dMode4")->isEnabled());
+    EXPECT_EQ(time->palette().color(QPalette::Base), QColor(0xC0, 0xFF, 0xC0));
+    record->click(); // off: Continue goes off and the recording frame with it
+    EXPECT_FALSE(cont->isChecked());
+    EXPECT_FALSE(cont->isEnabled());
+    EXPECT_FALSE(button("dMode4")->isEnabled());
+    EXPECT_FALSE(time->isEnabled());
+}
+
+} // namespace
+} // namespace zrm

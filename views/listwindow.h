@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QColor>
+#include <QWidget>
+
+class QTableView;
+
+namespace zrm {
+
+class ListRowsModel;
+
+// frmList: the grid of recorded samples, one row per sample with its number,
+// value and time, under a fixed heading row. A fixed-size tool window that the
+// main window shows and hides; closing it by its title bar only hides it, so
+// its rows are kept.
+class ListWindow : public QWidget {
+    Q_OBJECT
+  public:
+    // The list opens to the right of the main window the first time it shows.
+    explicit ListWindow(QWidget* mainWindow);
+    ~ListWindow() override;
+
+    // Grid rows count the heading as row 0, as the recorder and the reader
+    // see the grid: clearRows leaves 1 row, the fresh window has 2.
+    void clearRows();
+    // One row below the last from "number\tvalue\ttime"; cells beyond the
+    // third are dropped, missing ones stay empty.
+    void addRow(const QString& tabSeparatedText);
+    int rowCount() const;
+    // Row 0 is the heading ("Index", "Data", "Time"); columns 0 to 2. Empty
+    // outside the grid.
+    QString cellText(int row, int column) const;
+
+    struct GridColors {
+        QColor back, backOutside, backFixed, backSelected, text, textFixed, textSelected, lines,
+            linesFixed;
+    };
+    void setGridColors(const GridColors& colors);
+
+    QTableView* grid() const { return m_grd; }
+
+    // Top left of the window frame: right of the main window's frame at its
+    // top, pulled left so that it ends on the screen.
+    static QPoint placement(const QRect& mainFrame, const QSize& ownFrame, const QRect& screen);
+
+  protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+  private:
+    QWidget* m_mainWindow;
+    ListRowsModel* m_model;
+    QTableView* m_grd;
+    bool m_placed = false;
+};
+
+} // namespace zrm
