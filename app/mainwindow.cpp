@@ -1,1 +1,236 @@
-// placeholder
+#include "app/mainwindow.h"
+
+#include "app/helpwindow.h"
+#include "app/messagebox.h"
+#include "app/state.h"
+#include "views/analogmeterview.h"
+#include "views/canvas.h"
+#include "views/digitaldisplayview.h"
+#include "views/graphwindow.h"
+#include "views/listwindow.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDateTime>
+#include <QEvent>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QStatusBar>
+#include <QTimer>
+
+namespace zrm {
+
+namespace {
+
+// The window's layout in twips, as the views are drawn.
+struct TwipRect {
+    int left, top, width, height;
+};
+constexpr TwipRect kPicture1{240, 105, 8175, 6855};
+constexpr TwipRect kPicDigital{240, 240, 7575, 2295};
+constexpr TwipRect kPicAnalog{240, 2760, 7575, 3735};
+constexpr int kControlsLeft = 8640;
+constexpr int kControlsWidth = 1815;
+constexpr int kClientWidth = kControlsLeft + kControlsWidth + 240;
+constexpr int kClientHeight = kPicture1.top + kPicture1.height + 120;
+
+const char* const kViewCaptions[5] = {"Digital", "Analog", "List", "Graph", "One"};
+
+} // namespace
+
+MainWindow::MainWindow(State& state, QWidget* parent)
+    : QMainWindow(parent), m_state(state),
+      m_message([this](const QString& text) { showMessage(this, text); }) {
+    setWindowTitle(QStringLiteral("ZRM"));
+    buildControls();
+    buildMenus();
+    buildStatusBar();
+    // The list and graph windows exist from the start, hidden, so their rows
+    // and frame are kept while they are not shown.
+    m_graph = new GraphWindow(m_state, this);
+    m_list = new ListWindow(this);
+    connect(m_graph, &GraphWindow::rangeError, this,
+            [this](const QString& text) { setPanelText(1, text); });
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::buildControls() {
+    auto* central = new QWidget(this);
+    const double scale = Canvas::pixelsPerTwip(*this);
+    auto place = [scale](QWidget* widget, TwipRect r) {
+        widget->setGeometry(twipsToPixels(r.left, scale), twipsToPixels(r.top, scale),
+                            twipsToPixels(r.width, scale), twipsToPixels(r.height, scale));
+    };
+    central->setFixedSize(twipsToPixels(kClientWidth, scale), twipsToPixels(kClientHeight, scale));
+
+    m_picture1 = new QFrame(central);
+    m_picture1->setObjectName(QStringLiteral("Picture1"));
+    m_picture1->setFrameShape(QFrame::StyledPanel);
+    m_picture1->setAutoFillBackground(true);
+    place(m_picture1, kPicture1);
+
+    m_digital = new DigitalDisplayView(m_state.reading, m_picture1);
+    m_digital->setObjectName(QStringLiteral("picDigital"));
+    place(m_digital, kPicDigital);
+    m_analog = new AnalogMeterView(m_state, m_picture1);
+    m_analog->setObjectName(QStringLiteral("picAnalog"));
+    place(m_analog, kPicAnalog);
+
+    const int x = kControlsLeft, w = kControlsWidth;
+    m_btnWork = new QPushButton(QStringLiteral("Begin"), central);
+    m_btnWork->setObjectName(QStringLiteral("btnWork"));
+    place(m_btnWork, {x, 240, w, 600});
+    connect(m_btnWork, &QPushButton::clicked, this, &MainWindow::beginStopClicked);
+
+    m_chkRecord = new QCheckBox(QStringLiteral("Recording"), central);
+    m_chkRecord->setObjectName(QStringLiteral("chkRecord"));
+    m_chkRecord->setChecked(true);
+    place(m_chkRecord, {x, 1000, w, 300});
+    connect(m_chkRecord, &QCheckBox::clicked, this, &MainWindow::recordClicked);
+
+    m_frame1 = new QGroupBox(central);
+    m_frame1->setObjectName(QStringLiteral("Frame1"));
+    place(m_frame1, {x, 1360, w, 1020});
+    m_chkContinue = new QCheckBox(QStringLiteral("Continue"), m_frame1);
+    m_chkContinue->setObjectName(QStringLiteral("chkContinue"));
+    place(m_chkContinue, {120, 90, w - 240, 300});
+    connect(m_chkContinue, &QCheckBox::clicked, this, &MainWindow::continueClicked);
+
+    auto* digitsOnly = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), this);
+    auto timeBox = [&](const char* name, const QString& caption, int top) {
+        auto* label = new QLabel(caption, central);
+        place(label, {x, top, w, 270});
+        auto* box = new QLineEdit(QStringLiteral("0"), central);
+        box->setObjectName(QString::fromLatin1(name));
+        box->setValidator(digitsOnly);
+        box->setAutoFillBackground(true);
+        place(box, {x, top + 280, 1300, 330});
+        auto* unit = new QLabel(QStringLiteral("s"), central);
+        place(unit, {x + 1400, top + 300, 300, 300});
+        return box;
+    };
+    m_txtTime = timeBox("txtTime", QStringLiteral("Time:"), 2520);
+    m_txtInterval = timeBox("txtInterval", QStringLiteral("Sample interval:"), 3240);
+    m_txtInterval->setText(QStringLiteral("1"));
+
+    for (int i = 0; i < 5; ++i) {
+        QWidget* parent = i == 4 ? static_cast<QWidget*>(m_frame1) : central;
+        m_dMode[i] = new QPushButton(QString::fromLatin1(kViewCaptions[i]), parent);
+        m_dMode[i]->setObjectName(QStringLiteral("dMode%1").arg(i));
+        connect(m_dMode[i], &QPushButton::clicked, this, [this, i] { pressViewButton(i); });
+    }
+    place(m_dMode[4], {120, 480, w - 240, 420});
+    for (int i = 0; i < 4; ++i)
+        place(m_dMode[i], {x, 4200 + i * 660, w, 540});
+
+    setCentralWidget(central);
+    continueClicked();
+}
+
+QAction* MainWindow::addCommand(QMenu* menu, const char* name, const QString& text,
+                                std::function<void()> action) {
+    QAction* item = menu->addAction(text);
+    item->setObjectName(QString::fromLatin1(name));
+    connect(item, &QAction::triggered, this, [action = std::move(action)] { action(); });
+    return item;
+}
+
+void MainWindow::addSeparator(QMenu* menu, const char* name) {
+    menu->addSeparator()->setObjectName(QString::fromLatin1(name));
+}
+
+void MainWindow::buildMenus() {
+    QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
+    addCommand(file, "menu_open", QStringLiteral("&Open Data File..."),
+               guarded([this] { emit openRequested(); }));
+    addCommand(file, "menu_save", QStringLiteral("&Save Data File..."),
+               guarded([this] { emit saveRequested(); }));
+    addSeparator(file, "a2");
+    addCommand(file, "menu_prints", QStringLiteral("P&rint Setup..."),
+               guarded([this] { emit printSetupRequested(); }));
+    QMenu* print = file->addMenu(QStringLiteral("&Print"));
+    print->menuAction()->setObjectName(QStringLiteral("menu_print"));
+    addCommand(print, "menu_printl", QStringLiteral("&List"),
+               guarded([this] { emit printListRequested(); }));
+    addCommand(print, "menu_printg", QStringLiteral("&Graph"),
+               guarded([this] { emit printGraphRequested(); }));
+    addSeparator(file, "a0");
+    addCommand(file, "menu_quit", QStringLiteral("&Quit"), [this] { close(); });
+
+    QMenu* display = menuBar()->addMenu(QStringLiteral("&Display"));
+    addCommand(display, "menu_digi", QStringLiteral("&Digital"), [this] { pressViewButton(0); });
+    addCommand(display, "menu_analog", QStringLiteral("&Analog"), [this] { pressViewButton(1); });
+    addSeparator(display, "a1");
+    addCommand(display, "menu_list", QStringLiteral("&List"),
+               guarded([this] { pressViewButton(2); }));
+    addCommand(display, "menu_graph", QStringLiteral("&Graph"),
+               guarded([this] { pressViewButton(3); }));
+
+    QMenu* option = menuBar()->addMenu(QStringLiteral("&Option"));
+    addCommand(option, "menu_port", QStringLiteral("Com &Port..."),
+               guarded([this] { emit portDialogRequested(); }));
+    addCommand(option, "menu_config", QStringLiteral("&Configure..."),
+               guarded([this] { emit optionsDialogRequested(); }));
+    addSeparator(option, "a4");
+    addCommand(option, "menu_color", QStringLiteral("Colo&r..."),
+               guarded([this] { emit colorDialogRequested(); }));
+
+    QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
+    addCommand(help, "menu_contents", QStringLiteral("Contents..."), [this] { showHelp(); });
+    addCommand(help, "menu_about", QStringLiteral("&About..."), guarded([this] { showAbout(); }));
+}
+
+void MainWindow::buildStatusBar() {
+    QStatusBar* bar = statusBar();
+    bar->setObjectName(QStringLiteral("sBar"));
+    bar->setSizeGripEnabled(false);
+    const int widths[5] = {0, 130, 130, 150, 110};
+    for (int i = 0; i < 5; ++i) {
+        m_panels[i] = new QLabel(bar);
+        m_panels[i]->setObjectName(QStringLiteral("panel%1").arg(i + 1));
+        m_panels[i]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        m_panels[i]->installEventFilter(this);
+        if (widths[i] > 0)
+            m_panels[i]->setMinimumWidth(widths[i]);
+        bar->addWidget(m_panels[i], i == 0 ? 1 : 0);
+    }
+    m_timer3 = new QTimer(this);
+    m_timer3->setObjectName(QStringLiteral("Timer3"));
+    connect(m_timer3, &QTimer::timeout, this, &MainWindow::updateClock);
+    m_timer3->start(1000);
+    updateClock();
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    // The statistics start again from the last reading on a double click on
+    // any panel; a single click is too easily made by accident.
+    if (event->type() == QEvent::MouseButtonDblClick)
+        for (QLabel* panel : m_panels)
+            if (watched == panel) {
+                resetStatistics();
+                return true;
+            }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void MainWindow::setPanelText(int panel, const QString& text) {
+    if (panel >= 1 && panel <= 5)
+        m_panels[panel - 1]->setText(text);
+}
+
+QString MainWindow::panelText(int panel) const {
+    return panel >= 1 && panel <= 5 ? m_panels[panel - 1]->text() : QString();
+}
+
+void MainWindow::updateClock() {
+    setPanelText(5, QDateTime::currentDateTime().toString(QStringLiteral("MM/dd HH:mm:ss")));
+}
+
+} // namespace zrm

@@ -1,0 +1,206 @@
+// The main window's load step, its commands and the view updates of a pass.
+#include "app/mainwindow.h"
+
+#include "app/helpwindow.h"
+#include "app/inifile.h"
+#include "app/state.h"
+#include "dialogs/aboutdialog.h"
+#include "dialogs/branding.h"
+#include "meter/acquire.h"
+#include "views/analogmeterview.h"
+#include "views/digitaldisplayview.h"
+#include "views/graphwindow.h"
+#include "views/listwindow.h"
+#include "views/qtcolor.h"
+#include "views/statistics.h"
+
+#include <QCheckBox>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <filesystem>
+#include <system_error>
+
+namespace zrm {
+
+namespace {
+
+void setBackground(QWidget* widget, const QColor& color) {
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, color);
+    palette.setColor(QPalette::Base, color);
+    palette.setColor(QPalette::Button, color);
+    widget->setPalette(palette);
+    widget->setAutoFillBackground(true);
+}
+
+} // namespace
+
+void MainWindow::setMessageHandler(std::function<void(const QString&)> handler) {
+    m_message = std::move(handler);
+}
+
+void MainWindow::message(const QString& text) { m_message(text); }
+
+std::function<void()> MainWindow::guarded(std::function<void()> action) {
+    return [this, action = std::move(action)] {
+        if (m_state.run.Running)
+            message(QStringLiteral("Please stop first!"));
+        else
+            action();
+    };
+}
+
+bool MainWindow::load() {
+    const std::filesystem::path folder = m_state.settings.ProgramFolder;
+
+    // A missing or unreadable logo leaves the picture empty; the rest works.
+    m_logo = QPixmap(QString::fromStdString((folder / "logo.gif").string()));
+    m_analog->setLogo(m_logo);
+
+    const std::filesystem::path data = folder / "data";
+    std::error_code error;
+    if (!std::filesystem::is_directory(data, error) &&
+        !std::filesystem::create_directories(data, error) && error)
+        message(QStringLiteral("Cannot create the data folder %1: %2")
+                    .arg(QString::fromStdString(data.string()),
+                         QString::fromStdString(error.message())));
+
+    m_digital->setTemperatureLetter(QString::fromStdString(m_state.reading.TempUnitLetter));
+
+    const BrandingReadResult branding = readBrandingAtStartup(folder / "ZRM.inf");
+    if (branding.status == BrandingStatus::Missing) {
+        message(QStringLiteral("File ZRM.INF not found!"));
+        return false;
+    }
+    if (branding.status == BrandingStatus::Invalid) {
+        message(QStringLiteral("Invalid ZRM.INF file!"));
+        return false;
+    }
+    m_state.branding = branding.texts;
+
+    applyColors(readColorSettings(IniFile(m_state.settings)));
+    return true;
+}
+
+void MainWindow::applyColors(const ColorSettings& colors) {
+    m_colors = colors;
+    m_state.settings.TimeBackColorText = colors.timeBackText;
+    const QPalette& base = palette();
+    auto color = [&](ColorSlot slot) { return toQColor(colors[slot], base); };
+
+    setBackground(m_picture1, color(ColorSlot::Back));
+    m_digital->setColors(color(ColorSlot::DigitalFore), color(ColorSlot::DigitalBack));
+    m_analog->setColors(color(ColorSlot::AnalogFore), color(ColorSlot::AnalogBack));
+    for (QPushButton* button : {m_btnWork, m_dMode[0], m_dMode[1], m_dMode[2], m_dMode[3]})
+        setBackground(button, color(ColorSlot::Button));
+    for (QLineEdit* box : {m_txtTime, m_txtInterval}) {
+        QPalette palette = box->palette();
+        palette.setColor(QPalette::Text, color(ColorSlot::TimeFore));
+        box->setPalette(palette);
+    }
+    applyTimeBoxColors();
+    m_graph->setColors(color(ColorSlot::GraphBack), color(ColorSlot::GraphFore));
+    m_list->setGridColors({color(ColorSlot::GridBack), color(ColorSlot::GridBackOutside),
+                           color(ColorSlot::GridBackFixed), color(ColorSlot::GridBackSelected),
+                           color(ColorSlot::GridFore), color(ColorSlot::GridForeFixed),
+                           color(ColorSlot::GridForeSelected), color(ColorSlot::GridLines),
+                           color(ColorSlot::GridLinesFixed)});
+}
+
+void MainWindow::applyTimeBoxColors() {
+    // Enabled boxes take the stored colour text; disabled ones the button face.
+    const bool enabled = m_chkContinue->isChecked();
+    const ColorValue value =
+        enabled ? parseColorText(m_state.settings.TimeBackColorText.trimmed())
+                      .value_or(m_colors[ColorSlot::TimeBack])
+                : systemColor(SystemColor::ButtonFace);
+    const QColor back = toQColor(value, palette());
+    for (QLineEdit* box : {m_txtTime, m_txtInterval}) {
+        QPalette palette = box->palette();
+        palette.setColor(QPalette::Base, back);
+        palette.setColor(QPalette::Window, back);
+        box->setPalette(palette);
+    }
+}
+
+void MainWindow::continueClicked() {
+    const bool on = m_chkContinue->isChecked();
+    m_dMode[4]->setEnabled(!on && m_chkRecord->isChecked());
+    m_txtTime->setEnabled(on);
+    m_txtInterval->setEnabled(on);
+    applyTimeBoxColors();
+}
+
+void MainWindow::recordClicked() {
+    const bool on = m_chkRecord->isChecked();
+    if (!on) {
+        m_chkContinue->setChecked(false);
+        continueClicked();
+    }
+    m_frame1->setEnabled(on);
+    m_chkContinue->setEnabled(on);
+    m_dMode[4]->setEnabled(on && !m_chkContinue->isChecked());
+}
+
+void MainWindow::pressViewButton(int index) {
+    switch (index) {
+    case 0:
+        m_digital->setVisible(!m_digital->isVisible());
+        break;
+    case 1:
+        m_analog->setVisible(!m_analog->isVisible());
+        break;
+    case 2:
+        toggleWindow(m_list);
+        break;
+    case 3:
+        toggleWindow(m_graph);
+        break;
+    case 4:
+        if (m_state.run.Running) {
+            m_state.run.OneSampleRequest = true;
+            emit oneSampleRequested();
+        }
+        break;
+    }
+}
+
+void MainWindow::toggleWindow(QWidget* window) {
+    if (window->isVisible()) {
+        window->hide();
+    } else {
+        window->show();
+        window->raise();
+    }
+}
+
+void MainWindow::showAbout() {
+    AboutDialog about(m_state.settings.ProgramFolder, m_logo, this);
+    about.exec();
+}
+
+void MainWindow::showHelp() {
+    if (!m_help)
+        m_help = new HelpWindow(this);
+    m_help->showContents(QString::fromStdString(m_state.settings.ProgramFolder + "/ZRM.hlp"));
+}
+
+void MainWindow::resetStatistics() { ResetStatistics(m_state.stats, m_state.reading.LastValue); }
+
+void MainWindow::showReading(const PacketOutcome& outcome) {
+    m_graph->DrawGraphFrame();
+    if (outcome.fullScaleChanged)
+        m_analog->refresh();
+    if (m_state.run.ScaleChanged) {
+        m_analog->refresh();
+        m_graph->refresh();
+        m_state.run.ScaleChanged = false;
+    }
+    m_digital->ShowDigitalReading();
+    m_analog->DrawAnalogMeter();
+}
+
+} // namespace zrm
