@@ -47,10 +47,8 @@ void BM_DecodeTour(benchmark::State& bench) { decodePipeline(bench, "tour", fals
 void BM_DecodeTemperatureKType(benchmark::State& bench) {
     decodePipeline(bench, "temperature", true);
 }
-void BM_DecodeGarbled(benchmark::State& bench) { decodePipeline(bench, "garbled", false); }
 
 BENCHMARK(BM_DecodeTour);
 BENCHMARK(BM_DecodeTemperatureKType);
-BENCHMARK(BM_DecodeGarbled);
 
 } // namespace
