@@ -13,9 +13,25 @@ class IniFile;
 
 // The nineteen colours of the views, in the order of kColourKeys.
 enum class ColorSlot : std::size_t {
-    Back, DigitalFore, DigitalBack, AnalogFore, AnalogBack, Button, TimeFore, TimeBack,
-    GraphBack, GraphFore, GridBack, GridBackOutside, GridBackFixed, GridBackSelected, GridFore,
-    GridForeFixed, GridForeSelected, GridLines, GridLinesFixed,
+    Back,
+    DigitalFore,
+    DigitalBack,
+    AnalogFore,
+    AnalogBack,
+    Button,
+    TimeFore,
+    TimeBack,
+    GraphBack,
+    GraphFore,
+    GridBack,
+    GridBackOutside,
+    GridBackFixed,
+    GridBackSelected,
+    GridFore,
+    GridForeFixed,
+    GridForeSelected,
+    GridLines,
+    GridLinesFixed,
 };
 
 struct ColorSettings {

@@ -19,8 +19,12 @@ inline constexpr std::uint8_t WindowBackground = 0x05, WindowText = 0x08, Highli
                               ButtonFace = 0x0F, ButtonText = 0x12, TooltipBackground = 0x18;
 }
 
-constexpr bool isSystemColor(ColorValue value) { return (value & kSystemColorFlag) != 0; }
-constexpr ColorValue systemColor(std::uint8_t index) { return kSystemColorFlag | index; }
+constexpr bool isSystemColor(ColorValue value) {
+    return (value & kSystemColorFlag) != 0;
+}
+constexpr ColorValue systemColor(std::uint8_t index) {
+    return kSystemColorFlag | index;
+}
 constexpr ColorValue rgbColor(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
     return ColorValue{r} | ColorValue{g} << 8 | ColorValue{b} << 16;
 }

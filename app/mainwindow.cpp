@@ -8,6 +8,7 @@
 #include "views/digitaldisplayview.h"
 #include "views/graphwindow.h"
 #include "views/listwindow.h"
+#include "views/twiplayout.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -29,9 +30,6 @@ namespace zrm {
 namespace {
 
 // The window's layout in twips, as the views are drawn.
-struct TwipRect {
-    int left, top, width, height;
-};
 constexpr TwipRect kPicture1{240, 105, 8175, 6855};
 constexpr TwipRect kPicDigital{240, 240, 7575, 2295};
 constexpr TwipRect kPicAnalog{240, 2760, 7575, 3735};
@@ -64,56 +62,53 @@ MainWindow::~MainWindow() = default;
 void MainWindow::buildControls() {
     auto* central = new QWidget(this);
     const double scale = Canvas::pixelsPerTwip(*this);
-    auto place = [scale](QWidget* widget, TwipRect r) {
-        widget->setGeometry(twipsToPixels(r.left, scale), twipsToPixels(r.top, scale),
-                            twipsToPixels(r.width, scale), twipsToPixels(r.height, scale));
-    };
     central->setFixedSize(twipsToPixels(kClientWidth, scale), twipsToPixels(kClientHeight, scale));
 
     m_picture1 = new QFrame(central);
     m_picture1->setObjectName(QStringLiteral("Picture1"));
     m_picture1->setFrameShape(QFrame::StyledPanel);
     m_picture1->setAutoFillBackground(true);
-    place(m_picture1, kPicture1);
+    placeTwips(m_picture1, kPicture1);
 
     m_digital = new DigitalDisplayView(m_state.reading, m_picture1);
     m_digital->setObjectName(QStringLiteral("picDigital"));
-    place(m_digital, kPicDigital);
+    placeTwips(m_digital, kPicDigital);
     m_analog = new AnalogMeterView(m_state, m_picture1);
     m_analog->setObjectName(QStringLiteral("picAnalog"));
-    place(m_analog, kPicAnalog);
+    placeTwips(m_analog, kPicAnalog);
 
     const int x = kControlsLeft, w = kControlsWidth;
     m_btnWork = new QPushButton(QStringLiteral("Begin"), central);
     m_btnWork->setObjectName(QStringLiteral("btnWork"));
-    place(m_btnWork, {x, 240, w, 600});
+    placeTwips(m_btnWork, {x, 240, w, 600});
     connect(m_btnWork, &QPushButton::clicked, this, &MainWindow::beginStopClicked);
 
     m_chkRecord = new QCheckBox(QStringLiteral("Recording"), central);
     m_chkRecord->setObjectName(QStringLiteral("chkRecord"));
     m_chkRecord->setChecked(true);
-    place(m_chkRecord, {x, 1000, w, 300});
+    placeTwips(m_chkRecord, {x, 1000, w, 300});
     connect(m_chkRecord, &QCheckBox::clicked, this, &MainWindow::recordClicked);
 
     m_frame1 = new QGroupBox(central);
     m_frame1->setObjectName(QStringLiteral("Frame1"));
-    place(m_frame1, {x, 1360, w, 1020});
+    placeTwips(m_frame1, {x, 1360, w, 1020});
     m_chkContinue = new QCheckBox(QStringLiteral("Continue"), m_frame1);
     m_chkContinue->setObjectName(QStringLiteral("chkContinue"));
-    place(m_chkContinue, {120, 90, w - 240, 300});
+    placeTwips(m_chkContinue, {120, 90, w - 240, 300});
     connect(m_chkContinue, &QCheckBox::clicked, this, &MainWindow::continueClicked);
 
-    auto* digitsOnly = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), this);
-    auto timeBox = [&](const char* name, const QString& caption, int top) {
+    auto* digitsOnly =
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), this);
+    auto timeBox = [&, this](const char* name, const QString& caption, int top) {
         auto* label = new QLabel(caption, central);
-        place(label, {x, top, w, 270});
+        placeTwips(label, {x, top, w, 270});
         auto* box = new QLineEdit(QStringLiteral("0"), central);
         box->setObjectName(QString::fromLatin1(name));
         box->setValidator(digitsOnly);
         box->setAutoFillBackground(true);
-        place(box, {x, top + 280, 1300, 330});
+        placeTwips(box, {x, top + 280, 1300, 330});
         auto* unit = new QLabel(QStringLiteral("s"), central);
-        place(unit, {x + 1400, top + 300, 300, 300});
+        placeTwips(unit, {x + 1400, top + 300, 300, 300});
         return box;
     };
     m_txtTime = timeBox("txtTime", QStringLiteral("Time:"), 2520);
@@ -126,9 +121,9 @@ void MainWindow::buildControls() {
         m_dMode[i]->setObjectName(QStringLiteral("dMode%1").arg(i));
         connect(m_dMode[i], &QPushButton::clicked, this, [this, i] { pressViewButton(i); });
     }
-    place(m_dMode[4], {120, 480, w - 240, 420});
+    placeTwips(m_dMode[4], {120, 480, w - 240, 420});
     for (int i = 0; i < 4; ++i)
-        place(m_dMode[i], {x, 4200 + i * 660, w, 540});
+        placeTwips(m_dMode[i], {x, 4200 + i * 660, w, 540});
 
     setCentralWidget(central);
     continueClicked();

@@ -34,7 +34,7 @@ class ListWindow;
 class MainWindow : public QMainWindow {
     Q_OBJECT
 
-public:
+  public:
     MainWindow(State& state, QWidget* parent = nullptr);
     ~MainWindow() override;
 
@@ -61,7 +61,7 @@ public:
     const ColorSettings& colors() const { return m_colors; }
     void applyColors(const ColorSettings& colors);
 
-signals:
+  signals:
     // btnWork clicked: Begin when idle, Stop during a run.
     void beginStopClicked();
     // The "One" button asked for a sample during a run.
@@ -76,10 +76,10 @@ signals:
     void optionsDialogRequested();
     void colorDialogRequested();
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     void buildControls();
     void buildMenus();
     void buildStatusBar();

@@ -42,7 +42,9 @@ void MainWindow::setMessageHandler(std::function<void(const QString&)> handler) 
     m_message = std::move(handler);
 }
 
-void MainWindow::message(const QString& text) { m_message(text); }
+void MainWindow::message(const QString& text) {
+    m_message(text);
+}
 
 std::function<void()> MainWindow::guarded(std::function<void()> action) {
     return [this, action = std::move(action)] {
@@ -113,10 +115,9 @@ void MainWindow::applyColors(const ColorSettings& colors) {
 void MainWindow::applyTimeBoxColors() {
     // Enabled boxes take the stored colour text; disabled ones the button face.
     const bool enabled = m_chkContinue->isChecked();
-    const ColorValue value =
-        enabled ? parseColorText(m_state.settings.TimeBackColorText.trimmed())
-                      .value_or(m_colors[ColorSlot::TimeBack])
-                : systemColor(SystemColor::ButtonFace);
+    const ColorValue value = enabled ? parseColorText(m_state.settings.TimeBackColorText.trimmed())
+                                           .value_or(m_colors[ColorSlot::TimeBack])
+                                     : systemColor(SystemColor::ButtonFace);
     const QColor back = toQColor(value, palette());
     for (QLineEdit* box : {m_txtTime, m_txtInterval}) {
         QPalette palette = box->palette();
@@ -188,7 +189,9 @@ void MainWindow::showHelp() {
     m_help->showContents(QString::fromStdString(m_state.settings.ProgramFolder + "/ZRM.hlp"));
 }
 
-void MainWindow::resetStatistics() { ResetStatistics(m_state.stats, m_state.reading.LastValue); }
+void MainWindow::resetStatistics() {
+    ResetStatistics(m_state.stats, m_state.reading.LastValue);
+}
 
 void MainWindow::showReading(const PacketOutcome& outcome) {
     m_graph->DrawGraphFrame();

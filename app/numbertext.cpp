@@ -12,8 +12,8 @@ std::string plainNumber(double value) {
         return "0";
     char buf[64];
     // 15 significant digits: one before the point and 14 after it.
-    const auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(value),
-                                   std::chars_format::scientific, 14);
+    const auto res =
+        std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific, 14);
     const std::string_view sci(buf, static_cast<std::size_t>(res.ptr - buf));
     const auto ePos = sci.find('e');
     std::string digits;

@@ -39,11 +39,13 @@ void decodePipeline(benchmark::State& bench, const char* scenario, bool kType) {
         }
         benchmark::DoNotOptimize(state->reading.LastValue);
     }
-    bench.counters["packets/s"] = benchmark::Counter(static_cast<double>(packets),
-                                                     benchmark::Counter::kIsRate);
+    bench.counters["packets/s"] =
+        benchmark::Counter(static_cast<double>(packets), benchmark::Counter::kIsRate);
 }
 
-void BM_DecodeTour(benchmark::State& bench) { decodePipeline(bench, "tour", false); }
+void BM_DecodeTour(benchmark::State& bench) {
+    decodePipeline(bench, "tour", false);
+}
 void BM_DecodeTemperatureKType(benchmark::State& bench) {
     decodePipeline(bench, "temperature", true);
 }

@@ -64,8 +64,8 @@ int runDecode(const Args& args, std::ostream& out, std::ostream& err) {
     Packet packet{};
     std::size_t filled = 0;
     for (;;) {
-        const std::size_t got = std::fread(packet.data() + filled, 1, packet.size() - filled,
-                                           input.get());
+        const std::size_t got =
+            std::fread(packet.data() + filled, 1, packet.size() - filled, input.get());
         filled += got;
         if (filled == packet.size()) {
             if (AcquireReading(*state, packet).accepted)

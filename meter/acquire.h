@@ -7,7 +7,7 @@ namespace zrm {
 
 // What one packet did to the current reading, for the views to follow.
 struct PacketOutcome {
-    bool accepted = false;  // false: implausible packet; discard the buffered input
+    bool accepted = false;         // false: implausible packet; discard the buffered input
     bool fullScaleChanged = false; // the analog meter must redraw its scale
     // Every accepted packet redraws the graph frame; ScaleChanged in the state
     // record tells the run whether the analog meter and the graph need a refresh.

@@ -16,14 +16,14 @@ namespace zrm {
 // rejected packet the caller calls discard() and framing starts afresh with the
 // bytes that arrive next.
 class PacketFramer {
-public:
+  public:
     void append(std::span<const std::uint8_t> bytes);
     // The next 14 buffered bytes, or nothing while fewer are waiting.
     std::optional<Packet> next();
     void discard();
     std::size_t buffered() const;
 
-private:
+  private:
     std::vector<std::uint8_t> m_bytes;
     std::size_t m_head = 0; // first byte not yet handed out
 };

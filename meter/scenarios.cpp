@@ -29,8 +29,10 @@ constexpr std::size_t kStepsPerPhase = 4;
 constexpr double kOverload = 1e9; // any value too large for four digits
 
 const Phase kVolts[] = {
-    {12.34, 0.05, f({Auto, Dc, Volt})},   {0.5, 1.2, f({Auto, Dc, Volt})},
-    {-5.678, 0.01, f({Auto, Dc, Volt})},  {230.5, 1.5, f({Auto, Ac, Volt})},
+    {12.34, 0.05, f({Auto, Dc, Volt})},
+    {0.5, 1.2, f({Auto, Dc, Volt})},
+    {-5.678, 0.01, f({Auto, Dc, Volt})},
+    {230.5, 1.5, f({Auto, Ac, Volt})},
 };
 const Phase kMillivolts[] = {{123.4, 2.5, f({Auto, Dc, Milli, Volt})},
                              {-45.6, 1.0, f({Auto, Dc, Milli, Volt})}};
@@ -58,11 +60,11 @@ const Phase kDiodeAndBeeper[] = {{0.612, 0.002, f({Dc, Volt, Diode})},
 
 // The tour: every function once, in the order of the meter's switch.
 const Phase kTour[] = {
-    kVolts[0],       kVolts[2],       kVolts[3],       kMillivolts[0],  kCurrent[0],
-    kCurrent[1],     kCurrent[2],     kResistance[0],  kResistance[1],  kResistance[3],
+    kVolts[0],          kVolts[2],          kVolts[3],       kMillivolts[0],  kCurrent[0],
+    kCurrent[1],        kCurrent[2],        kResistance[0],  kResistance[1],  kResistance[3],
     kDiodeAndBeeper[0], kDiodeAndBeeper[1], kCapacitance[0], kCapacitance[1], kFrequency[0],
-    kFrequency[1],   kFrequency[2],   kDuty[0],        kTemperature[0], kHold[0],
-    kLowBattery[0],  kOverloadPhases[0],
+    kFrequency[1],      kFrequency[2],      kDuty[0],        kTemperature[0], kHold[0],
+    kLowBattery[0],     kOverloadPhases[0],
 };
 
 struct Entry {
@@ -127,7 +129,8 @@ std::vector<std::uint8_t> scenarioStep(std::string_view name, std::size_t index)
     const std::size_t step = index % scenarioLength(name);
     const Phase& phase = entry.phases[step / kStepsPerPhase];
     const double value = phase.base + phase.swing * std::sin(static_cast<double>(index) * 0.9);
-    std::vector<std::uint8_t> bytes = packetBytes(encodePacket(displayForValue(value, phase.flags)));
+    std::vector<std::uint8_t> bytes =
+        packetBytes(encodePacket(displayForValue(value, phase.flags)));
 
     if (name == kGarbled) {
         if (index % 5 == 3) // volts and amperes at once: no meter shows that

@@ -35,7 +35,8 @@ constexpr double kMillivoltsPerDegree = 4.095 / 100;
 
 void BuildThermocoupleTable(Tables& tables) {
     for (std::size_t i = 0; i < tables.KTypeTable.size(); ++i) {
-        tables.KTypeTable[i].temperature = static_cast<std::int16_t>(-270 + 10 * static_cast<int>(i));
+        tables.KTypeTable[i].temperature =
+            static_cast<std::int16_t>(-270 + 10 * static_cast<int>(i));
         tables.KTypeTable[i].voltage = kKTypeMillivolts[i];
     }
 }
@@ -57,8 +58,7 @@ double ThermocoupleToCelsius(const Tables& tables, double millivolts) {
     return kOverloadReading;
 }
 
-void ApplyTemperatureUnit(const Settings& settings, const Tables& tables,
-                          CurrentReading& reading) {
+void ApplyTemperatureUnit(const Settings& settings, const Tables& tables, CurrentReading& reading) {
     if (settings.TempKType)
         reading.Reading = ThermocoupleToCelsius(tables, reading.Reading * kMillivoltsPerDegree);
     if (reading.TempUnitLetter == "F")

@@ -15,7 +15,6 @@ double ThermocoupleToCelsius(const Tables& tables, double millivolts);
 // The temperature step of a temperature reading: the K-type correction when
 // TempKType is set, then Fahrenheit when TempUnitLetter is "F"; the digits
 // follow the converted value and the minus sign follows its sign.
-void ApplyTemperatureUnit(const Settings& settings, const Tables& tables,
-                          CurrentReading& reading);
+void ApplyTemperatureUnit(const Settings& settings, const Tables& tables, CurrentReading& reading);
 
 } // namespace zrm

@@ -41,10 +41,10 @@ std::optional<ScaledUnit> scaledUnit(std::string_view unit) {
         ScaledUnit scaled;
     };
     static constexpr Entry kUnits[] = {
-        {"mV", {'V', -1}},   {"V", {'V', 0}},      {"uA", {'A', -2}},    {"mA", {'A', -1}},
-        {"A", {'A', 0}},     {"ohm", {'O', 0}},    {"kohm", {'O', 1}},   {"Kohm", {'O', 1}},
-        {"Mohm", {'O', 2}},  {"nF", {'F', -3}},    {"uF", {'F', -2}},    {"mHz", {'H', -1}},
-        {"Hz", {'H', 0}},    {"kHz", {'H', 1}},    {"KHz", {'H', 1}},    {"MHz", {'H', 2}},
+        {"mV", {'V', -1}},  {"V", {'V', 0}},   {"uA", {'A', -2}},  {"mA", {'A', -1}},
+        {"A", {'A', 0}},    {"ohm", {'O', 0}}, {"kohm", {'O', 1}}, {"Kohm", {'O', 1}},
+        {"Mohm", {'O', 2}}, {"nF", {'F', -3}}, {"uF", {'F', -2}},  {"mHz", {'H', -1}},
+        {"Hz", {'H', 0}},   {"kHz", {'H', 1}}, {"KHz", {'H', 1}},  {"MHz", {'H', 2}},
     };
     for (const auto& entry : kUnits)
         if (entry.text == unit)
@@ -68,10 +68,14 @@ std::int16_t byMagnitude(double x, const Step (&steps)[N], std::int16_t otherwis
 std::int16_t fullScaleFor(const CurrentReading& r) {
     if (r.Reading > 9999) {
         switch (r.DecimalPos) {
-        case 2: return 4;
-        case 1: return 40;
-        case 0: return 400;
-        default: return 1000;
+        case 2:
+            return 4;
+        case 1:
+            return 40;
+        case 0:
+            return 400;
+        default:
+            return 1000;
         }
     }
     const double x = std::fabs(r.Reading);
@@ -176,9 +180,9 @@ bool DeriveUnit(const Settings& s, CurrentReading& r) {
         int bit;
         const char* text;
     };
-    for (const Prefix& p : {Prefix{LcdBit::Mega, "M"}, Prefix{LcdBit::Milli, "m"},
-                            Prefix{LcdBit::Kilo, "K"}, Prefix{LcdBit::Nano, "n"},
-                            Prefix{LcdBit::Micro, "u"}})
+    for (const Prefix& p :
+         {Prefix{LcdBit::Mega, "M"}, Prefix{LcdBit::Milli, "m"}, Prefix{LcdBit::Kilo, "K"},
+          Prefix{LcdBit::Nano, "n"}, Prefix{LcdBit::Micro, "u"}})
         if (hasFlag(flags, p.bit))
             r.ReadingUnit = p.text;
 
@@ -270,8 +274,10 @@ bool SameQuantity(const std::string& a, const std::string& b) {
     auto isTemperature = [](const std::string& t) { return t == "C" || t == "F"; };
     if (isTemperature(a) && isTemperature(b))
         return true;
-    const std::string_view lastA = a.empty() ? std::string_view{} : std::string_view(a).substr(a.size() - 1);
-    const std::string_view lastB = b.empty() ? std::string_view{} : std::string_view(b).substr(b.size() - 1);
+    const std::string_view lastA =
+        a.empty() ? std::string_view{} : std::string_view(a).substr(a.size() - 1);
+    const std::string_view lastB =
+        b.empty() ? std::string_view{} : std::string_view(b).substr(b.size() - 1);
     return lastA == lastB;
 }
 

@@ -22,7 +22,9 @@ double Canvas::pixelsPerTwip(const QPaintDevice& device) {
     return device.logicalDpiX() / kTwipsPerInch;
 }
 
-QPointF Canvas::toDevice(double x, double y) const { return {x * m_scale, y * m_scale}; }
+QPointF Canvas::toDevice(double x, double y) const {
+    return {x * m_scale, y * m_scale};
+}
 
 void Canvas::clear() {
     m_painter.fillRect(QRectF(QPointF(0, 0), toDevice(m_width, m_height)), m_back);
@@ -33,7 +35,9 @@ void Canvas::moveTo(double x, double y) {
     m_y = y;
 }
 
-void Canvas::line(double x1, double y1, double x2, double y2) { line(x1, y1, x2, y2, m_fore); }
+void Canvas::line(double x1, double y1, double x2, double y2) {
+    line(x1, y1, x2, y2, m_fore);
+}
 
 void Canvas::line(double x1, double y1, double x2, double y2, QColor color) {
     m_painter.setPen(QPen(color, 0));

@@ -23,7 +23,7 @@ inline int twipsToPixels(double twips, double pixelsPerTwip) {
 // analog meter, the graph and the printouts are written against it, so the
 // same drawing code serves the screen and the printer.
 class Canvas {
-public:
+  public:
     // widthTwips and heightTwips give the surface's size; pixelsPerTwip maps
     // twips to the painter's device pixels.
     Canvas(QPainter& painter, double pixelsPerTwip, double widthTwips, double heightTwips,
@@ -62,7 +62,7 @@ public:
     double textWidth(const QString& text) const;
     double textHeight(const QString& text) const;
 
-private:
+  private:
     QPointF toDevice(double x, double y) const;
 
     QPainter& m_painter;

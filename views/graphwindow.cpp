@@ -3,6 +3,7 @@
 #include "app/numbertext.h"
 #include "views/canvas.h"
 #include "views/scaledialog.h"
+#include "views/twiplayout.h"
 
 #include <QCloseEvent>
 #include <QFont>
@@ -18,10 +19,6 @@
 namespace zrm {
 
 namespace {
-
-struct TwipRect {
-    int left, top, width, height;
-};
 
 constexpr int kClientWidth = 10845;
 constexpr int kClientHeight = 2835;
@@ -93,20 +90,13 @@ GraphWindow::GraphWindow(State& state, QWidget* mainWindow)
       m_btnSet(new QPushButton(QStringLiteral("Set X Zoom"), m_pic)) {
     setObjectName(QStringLiteral("frmGraph"));
     setWindowTitle(QStringLiteral("Graph"));
-    QFont font(QStringLiteral("Liberation Sans"));
-    font.setStyleHint(QFont::SansSerif);
-    font.setPointSizeF(8.25);
-    setFont(font);
+    setFont(smallSansFont());
 
     m_pic->setObjectName(QStringLiteral("pic"));
     m_btnSet->setObjectName(QStringLiteral("btnSet"));
     const double scale = Canvas::pixelsPerTwip(*this);
-    auto place = [scale](QWidget* widget, TwipRect r) {
-        widget->setGeometry(twipsToPixels(r.left, scale), twipsToPixels(r.top, scale),
-                            twipsToPixels(r.width, scale), twipsToPixels(r.height, scale));
-    };
-    place(m_pic, kPic);
-    place(m_btnSet, kBtnSet);
+    placeTwips(m_pic, kPic);
+    placeTwips(m_btnSet, kBtnSet);
     setFixedSize(twipsToPixels(kClientWidth, scale), twipsToPixels(kClientHeight, scale));
     connect(m_btnSet, &QPushButton::clicked, this, &GraphWindow::setXZoom);
 }

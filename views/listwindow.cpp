@@ -1,6 +1,7 @@
 #include "views/listwindow.h"
 
 #include "views/canvas.h"
+#include "views/twiplayout.h"
 
 #include <QAbstractTableModel>
 #include <QCloseEvent>
@@ -17,10 +18,6 @@
 namespace zrm {
 
 namespace {
-
-struct TwipRect {
-    int left, top, width, height;
-};
 
 constexpr int kClientWidth = 4335;
 constexpr int kClientHeight = 8955;
@@ -140,8 +137,7 @@ ListWindow::ListWindow(QWidget* mainWindow)
     m_grd->setFont(font);
 
     const double scale = Canvas::pixelsPerTwip(*this);
-    m_grd->setGeometry(twipsToPixels(kGrd.left, scale), twipsToPixels(kGrd.top, scale),
-                       twipsToPixels(kGrd.width, scale), twipsToPixels(kGrd.height, scale));
+    placeTwips(m_grd, kGrd);
     setFixedSize(twipsToPixels(kClientWidth, scale), twipsToPixels(kClientHeight, scale));
 
     m_grd->setModel(m_model);

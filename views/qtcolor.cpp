@@ -29,13 +29,15 @@ QPalette::ColorRole systemColorRole(std::uint8_t index) {
 
 QColor toQColor(ColorValue value, const QPalette& palette) {
     if (isSystemColor(value))
-        return palette.color(QPalette::Active, systemColorRole(static_cast<std::uint8_t>(value & 0xFF)));
+        return palette.color(QPalette::Active,
+                             systemColorRole(static_cast<std::uint8_t>(value & 0xFF)));
     return QColor(static_cast<int>(value & 0xFF), static_cast<int>((value >> 8) & 0xFF),
                   static_cast<int>((value >> 16) & 0xFF));
 }
 
 ColorValue fromQColor(const QColor& color) {
-    return rgbColor(static_cast<std::uint8_t>(color.red()), static_cast<std::uint8_t>(color.green()),
+    return rgbColor(static_cast<std::uint8_t>(color.red()),
+                    static_cast<std::uint8_t>(color.green()),
                     static_cast<std::uint8_t>(color.blue()));
 }
 

@@ -1,6 +1,7 @@
 #include "views/scaledialog.h"
 
 #include "views/canvas.h"
+#include "views/twiplayout.h"
 
 #include <QFont>
 #include <QKeyEvent>
@@ -15,10 +16,6 @@
 namespace zrm {
 
 namespace {
-
-struct TwipRect {
-    int left, top, width, height;
-};
 
 constexpr int kClientWidth = 2895;
 constexpr int kClientHeight = 1095;
@@ -37,22 +34,15 @@ ScaleDialog::ScaleDialog(Graph& graph, QWidget* parent)
       m_txtX(new QLineEdit(this)), m_btnOK(new QPushButton(QStringLiteral("&OK"), this)) {
     setObjectName(QStringLiteral("frmScale"));
     setWindowTitle(QStringLiteral("Scale X"));
-    QFont font(QStringLiteral("Liberation Sans"));
-    font.setStyleHint(QFont::SansSerif);
-    font.setPointSizeF(8.25);
-    setFont(font);
+    setFont(smallSansFont());
 
     m_label1->setObjectName(QStringLiteral("Label1"));
     m_txtX->setObjectName(QStringLiteral("txtX"));
     m_btnOK->setObjectName(QStringLiteral("btnOK"));
     const double scale = Canvas::pixelsPerTwip(*this);
-    auto place = [scale](QWidget* widget, TwipRect r) {
-        widget->setGeometry(twipsToPixels(r.left, scale), twipsToPixels(r.top, scale),
-                            twipsToPixels(r.width, scale), twipsToPixels(r.height, scale));
-    };
-    place(m_label1, kLabel1);
-    place(m_txtX, kTxtX);
-    place(m_btnOK, kBtnOK);
+    placeTwips(m_label1, kLabel1);
+    placeTwips(m_txtX, kTxtX);
+    placeTwips(m_btnOK, kBtnOK);
     setFixedSize(twipsToPixels(kClientWidth, scale), twipsToPixels(kClientHeight, scale));
 
     // Enter belongs to the key filter, which presses OK itself.

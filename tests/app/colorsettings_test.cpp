@@ -16,10 +16,17 @@ TEST(ColorValue, ParsesHexDecimalAndSystemColours) {
         const char* text;
         std::optional<ColorValue> value;
     } const cases[] = {
-        {"&H808080", 0x808080},       {" &HFF0000", 0xFF0000},    {"&h00000000", 0},
-        {"&H8000000F", 0x8000000F},   {"255", 255},               {"-2147483633", 0x8000000F},
-        {"", std::nullopt},           {"&H", std::nullopt},       {"blue", std::nullopt},
-        {"&HFFFFFFFFF", std::nullopt}, {"12abc", std::nullopt},
+        {"&H808080", 0x808080},
+        {" &HFF0000", 0xFF0000},
+        {"&h00000000", 0},
+        {"&H8000000F", 0x8000000F},
+        {"255", 255},
+        {"-2147483633", 0x8000000F},
+        {"", std::nullopt},
+        {"&H", std::nullopt},
+        {"blue", std::nullopt},
+        {"&HFFFFFFFFF", std::nullopt},
+        {"12abc", std::nullopt},
     };
     for (const auto& c : cases)
         EXPECT_EQ(parseColorText(c.text), c.value) << c.text;

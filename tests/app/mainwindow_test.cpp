@@ -9,10 +9,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QStatusBar>
-#include <QLabel>
 
 #include <gtest/gtest.h>
 
@@ -26,7 +26,7 @@ namespace {
 namespace fs = std::filesystem;
 
 class MainWindowTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         char pattern[] = "/tmp/zrm-main-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
@@ -107,7 +107,7 @@ TEST_F(MainWindowTest, GuardedCommandsRefuseDuringARun) {
         QObject::connect(window.get(), signal, [&] { ++emitted; });
 
     state->run.Running = true;
-    const char* guardedCommands[] = {"menu_open",  "menu_save",   "menu_prints", "menu_printl",
+    const char* guardedCommands[] = {"menu_open",   "menu_save",  "menu_prints", "menu_printl",
                                      "menu_printg", "menu_list",  "menu_graph",  "menu_port",
                                      "menu_config", "menu_color", "menu_about"};
     for (const char* name : guardedCommands) {
@@ -129,8 +129,8 @@ TEST_F(MainWindowTest, GuardedCommandsRefuseDuringARun) {
     EXPECT_FALSE(window->analogView()->isVisible());
 
     state->run.Running = false;
-    for (const char* name : {"menu_open", "menu_save", "menu_prints", "menu_printl",
-                             "menu_printg", "menu_port", "menu_config", "menu_color"})
+    for (const char* name : {"menu_open", "menu_save", "menu_prints", "menu_printl", "menu_printg",
+                             "menu_port", "menu_config", "menu_color"})
         action(name)->trigger();
     EXPECT_EQ(emitted, 8);
     EXPECT_TRUE(messages.isEmpty());

@@ -18,7 +18,7 @@ namespace {
 namespace fs = std::filesystem;
 
 class Decode : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         char pattern[] = "/tmp/zrm-decode-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
@@ -107,8 +107,8 @@ TEST_F(Decode, ShippedSampleCoversEveryFunctionOfTheMeter) {
         overload |= line.find("reading=99999\t") != std::string::npos;
         negative |= line.find("reading=-") != std::string::npos;
     }
-    const std::set<std::string> all = {"V",   "mV", "uA", "mA",  "A",   "ohm", "Kohm", "Mohm",
-                                       "nF",  "uF", "Hz", "KHz", "MHz", "%",   "C"};
+    const std::set<std::string> all = {"V",  "mV", "uA", "mA",  "A",   "ohm", "Kohm", "Mohm",
+                                       "nF", "uF", "Hz", "KHz", "MHz", "%",   "C"};
     EXPECT_EQ(units, all);
     using namespace LcdBit;
     for (int bit : {LowBattery, Hold, Beeper, Diode, Rs232, Auto, Dc, Ac, Minus})

@@ -9,7 +9,7 @@ namespace zrm {
 namespace {
 
 class Acquire : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         BuildThermocoupleTable(state.tables);
         state.settings.LimitUnitV = "V";

@@ -9,7 +9,7 @@ namespace zrm {
 namespace {
 
 class Temperature : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { BuildThermocoupleTable(tables); }
 
     double convert(double shown, bool kType, const char* letter) {
@@ -45,16 +45,13 @@ TEST_F(Temperature, ConversionsOfTheMeterDisplay) {
         const char* letter;
         double expected;
     } const cases[] = {
-        {100, true, "C", 100},      // 4.095 mV, an exact entry
-        {25, true, "C", 25.57},     // between 20 and 30 °C
-        {-50, true, "C", -54.48},
-        {1, true, "C", 1.03},
-        {1340, true, "C", 99999},   // above the last entry
-        {-160, true, "C", 99999},   // below the first entry
-        {25, false, "F", 77},
-        {-40, false, "F", -40},
-        {36.6, false, "F", 97.88},
-        {100, true, "F", 212},
+        {100, true, "C", 100},  // 4.095 mV, an exact entry
+        {25, true, "C", 25.57}, // between 20 and 30 °C
+        {-50, true, "C", -54.48},  {1, true, "C", 1.03},
+        {1340, true, "C", 99999}, // above the last entry
+        {-160, true, "C", 99999}, // below the first entry
+        {25, false, "F", 77},      {-40, false, "F", -40},
+        {36.6, false, "F", 97.88}, {100, true, "F", 212},
         {25, false, "C", 25},
     };
     for (const auto& c : cases)
