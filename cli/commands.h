@@ -12,5 +12,8 @@ using Args = std::vector<std::string>;
 int runDecode(const Args& args, std::ostream& out, std::ostream& err);
 int runSample(const Args& args, std::ostream& out, std::ostream& err);
 int runBranding(const Args& args, std::ostream& out, std::ostream& err);
+int runSimulate(const Args& args, std::ostream& out, std::ostream& err);
+int runRecord(const Args& args, std::ostream& out, std::ostream& err);
+int runShow(const Args& args, std::ostream& out, std::ostream& err);
 
 } // namespace zrm::cli

@@ -57,6 +57,12 @@ int main(int argc, char** argv) {
         return zrm::cli::runSample(args, std::cout, std::cerr);
     if (all[0] == "branding")
         return zrm::cli::runBranding(args, std::cout, std::cerr);
+    if (all[0] == "simulate")
+        return zrm::cli::runSimulate(args, std::cout, std::cerr);
+    if (all[0] == "record")
+        return zrm::cli::runRecord(args, std::cout, std::cerr);
+    if (all[0] == "show")
+        return zrm::cli::runShow(args, std::cout, std::cerr);
     std::cerr << "zrm-cli: unknown command \"" << all[0] << "\" (see zrm-cli --help)\n";
     return 2;
 }

@@ -1,0 +1,12 @@
+#include "cli/commands.h"
+
+#include <ostream>
+
+namespace zrm::cli {
+
+int runShow(const Args&, std::ostream&, std::ostream& err) {
+    err << "not built yet\n";
+    return 1;
+}
+
+} // namespace zrm::cli
