@@ -1,11 +1,14 @@
 #include "app/mainwindow.h"
+#include "app/messagebox.h"
 #include "app/programfolder.h"
 #include "app/startup.h"
 #include "app/state.h"
+#include "meter/demometer.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QStyleFactory>
+#include <QTimer>
 
 #include <memory>
 
@@ -29,6 +32,17 @@ int main(int argc, char** argv) {
                        "the zrm executable)."),
         QStringLiteral("DIR"));
     parser.addOption(home);
+    const QCommandLineOption port(
+        QStringLiteral("port"),
+        QStringLiteral("Open DEVICE (e.g. /dev/ttyUSB0) for this session instead of the port "
+                       "the settings name; the settings file is not changed."),
+        QStringLiteral("DEVICE"));
+    parser.addOption(port);
+    const QCommandLineOption demo(
+        QStringLiteral("demo"),
+        QStringLiteral("Run with a simulated meter on a pseudo-terminal and start recording at "
+                       "once, so every view can be tried without a meter."));
+    parser.addOption(demo);
     parser.process(app);
 
     auto state = std::make_unique<zrm::State>();
@@ -37,6 +51,20 @@ int main(int argc, char** argv) {
     zrm::MainWindow window(*state);
     if (!window.load())
         return 1;
+    if (parser.isSet(port))
+        window.setPortOverride(parser.value(port));
+
+    zrm::DemoMeter demoMeter;
+    if (parser.isSet(demo)) {
+        QString error;
+        if (!demoMeter.start(&error)) {
+            zrm::showMessage(&window, QStringLiteral("The demo meter cannot start: %1").arg(error));
+            return 1;
+        }
+        window.setPortOverride(demoMeter.devicePath());
+        window.setContinueTicked(true);
+        QTimer::singleShot(0, &window, [&window] { window.run().begin(); });
+    }
     window.show();
     return QApplication::exec();
 }

@@ -3,6 +3,7 @@
 #include "app/helpwindow.h"
 #include "app/messagebox.h"
 #include "app/state.h"
+#include "meter/samplingschedule.h"
 #include "views/analogmeterview.h"
 #include "views/canvas.h"
 #include "views/digitaldisplayview.h"
@@ -55,6 +56,11 @@ MainWindow::MainWindow(State& state, QWidget* parent)
     m_list = new ListWindow(this);
     connect(m_graph, &GraphWindow::rangeError, this,
             [this](const QString& text) { setPanelText(1, text); });
+
+    m_recorder = std::make_unique<Recorder>(m_state, *static_cast<RecorderViews*>(this));
+    m_run = new AcquisitionRun(m_state, *m_recorder, *this, this);
+    connect(m_btnWork, &QPushButton::clicked, m_run, &AcquisitionRun::beginOrStop);
+    connect(this, &MainWindow::oneSampleRequested, m_run, &AcquisitionRun::recordOneSample);
 }
 
 MainWindow::~MainWindow() = default;
@@ -81,7 +87,6 @@ void MainWindow::buildControls() {
     m_btnWork = new QPushButton(QStringLiteral("Begin"), central);
     m_btnWork->setObjectName(QStringLiteral("btnWork"));
     placeTwips(m_btnWork, {x, 240, w, 600});
-    connect(m_btnWork, &QPushButton::clicked, this, &MainWindow::beginStopClicked);
 
     m_chkRecord = new QCheckBox(QStringLiteral("Recording"), central);
     m_chkRecord->setObjectName(QStringLiteral("chkRecord"));
@@ -114,6 +119,10 @@ void MainWindow::buildControls() {
     m_txtTime = timeBox("txtTime", QStringLiteral("Time:"), 2520);
     m_txtInterval = timeBox("txtInterval", QStringLiteral("Sample interval:"), 3240);
     m_txtInterval->setText(QStringLiteral("1"));
+    // Enter and leaving the box both take the interval, also during a run.
+    connect(m_txtInterval, &QLineEdit::editingFinished, this, [this] {
+        m_state.run.SampleInterval = wholeSecondsFromText(m_txtInterval->text().toStdString());
+    });
 
     for (int i = 0; i < 5; ++i) {
         QWidget* parent = i == 4 ? static_cast<QWidget*>(m_frame1) : central;
@@ -186,7 +195,7 @@ void MainWindow::buildStatusBar() {
     QStatusBar* bar = statusBar();
     bar->setObjectName(QStringLiteral("sBar"));
     bar->setSizeGripEnabled(false);
-    const int widths[5] = {0, 130, 130, 150, 110};
+    const int widths[5] = {0, 105, 105, 120, 100};
     for (int i = 0; i < 5; ++i) {
         m_panels[i] = new QLabel(bar);
         m_panels[i]->setObjectName(QStringLiteral("panel%1").arg(i + 1));

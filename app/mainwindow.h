@@ -1,12 +1,14 @@
 #pragma once
 
 #include "app/colorsettings.h"
+#include "meter/acquisitionrun.h"
 
 #include <QMainWindow>
 #include <QPixmap>
 
 #include <array>
 #include <functional>
+#include <memory>
 
 class QAction;
 class QCheckBox;
@@ -31,7 +33,7 @@ class ListWindow;
 // frmMain: the two built-in views, the controls of a run, the view buttons,
 // the status bar and the menus. It lives for the whole program; closing it
 // ends the program.
-class MainWindow : public QMainWindow {
+class MainWindow : public QMainWindow, private RunHost {
     Q_OBJECT
 
   public:
@@ -46,7 +48,14 @@ class MainWindow : public QMainWindow {
     // Everything a decoded packet changes on screen, in the order of a pass:
     // the graph frame, the analog scale when its full scale changed, the
     // refreshes a sign or unit change asks for, then both displays.
-    void showReading(const PacketOutcome& outcome);
+    void showReading(const PacketOutcome& outcome) override;
+
+    // The device to use instead of the settings file's port (--port, --demo).
+    void setPortOverride(const QString& device);
+    // Ticks or clears "Continue" as a click would.
+    void setContinueTicked(bool ticked);
+    AcquisitionRun& run() { return *m_run; }
+    Recorder& recorder() { return *m_recorder; }
 
     void setPanelText(int panel, const QString& text); // panels 1 to 5
     QString panelText(int panel) const;
@@ -62,8 +71,6 @@ class MainWindow : public QMainWindow {
     void applyColors(const ColorSettings& colors);
 
   signals:
-    // btnWork clicked: Begin when idle, Stop during a run.
-    void beginStopClicked();
     // The "One" button asked for a sample during a run.
     void oneSampleRequested();
     // The guarded commands that other parts carry out, once allowed.
@@ -88,7 +95,6 @@ class MainWindow : public QMainWindow {
     void addSeparator(QMenu* menu, const char* name);
     // Runs the command unless a run is active, which gets "Please stop first!".
     std::function<void()> guarded(std::function<void()> action);
-    void message(const QString& text);
 
     void pressViewButton(int index);
     void toggleWindow(QWidget* window);
@@ -99,6 +105,20 @@ class MainWindow : public QMainWindow {
     void resetStatistics();
     void applyTimeBoxColors();
     void updateClock();
+
+    // What the run and the recorder need from the window.
+    bool continueTicked() const override;
+    QString intervalText() const override;
+    QString timeText() const override;
+    void showStatistics(const StatisticsPanels& panels) override;
+    void setPanel1(const QString& text) override;
+    void setRunningCaption(bool running) override;
+    void message(const QString& text) override;
+    void tooManyFiles() override;
+    void clearList() override;
+    void addListRow(const std::string& tabText) override;
+    void repaintGraph() override;
+    void plotGraphPoint(std::int32_t n) override;
 
     State& m_state;
     ColorSettings m_colors;
@@ -120,6 +140,8 @@ class MainWindow : public QMainWindow {
     GraphWindow* m_graph = nullptr;
     ListWindow* m_list = nullptr;
     HelpWindow* m_help = nullptr;
+    std::unique_ptr<Recorder> m_recorder;
+    AcquisitionRun* m_run = nullptr;
 };
 
 } // namespace zrm

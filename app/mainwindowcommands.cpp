@@ -42,10 +42,6 @@ void MainWindow::setMessageHandler(std::function<void(const QString&)> handler) 
     m_message = std::move(handler);
 }
 
-void MainWindow::message(const QString& text) {
-    m_message(text);
-}
-
 std::function<void()> MainWindow::guarded(std::function<void()> action) {
     return [this, action = std::move(action)] {
         if (m_state.run.Running)

@@ -1,12 +1,170 @@
+#include "app/programfolder.h"
+#include "app/startup.h"
+#include "app/state.h"
 #include "cli/commands.h"
+#include "cli/options.h"
+#include "files/recorder.h"
+#include "meter/acquisitionrun.h"
 
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QSocketNotifier>
+
+#include <csignal>
+#include <memory>
+#include <optional>
 #include <ostream>
+#include <stdexcept>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace zrm::cli {
 
-int runRecord(const Args&, std::ostream&, std::ostream& err) {
-    err << "not built yet\n";
-    return 1;
+namespace {
+
+int g_signalPipe[2] = {-1, -1};
+
+extern "C" void onStopSignal(int) {
+    const char byte = 1;
+    [[maybe_unused]] const auto written = ::write(g_signalPipe[1], &byte, 1);
+}
+
+// Ctrl-C and SIGTERM end the recording in order, through the event loop.
+class StopSignals {
+public:
+    StopSignals() {
+        if (::pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+            throw std::runtime_error("cannot create a pipe for signals");
+        struct sigaction action{};
+        action.sa_handler = onStopSignal;
+        sigemptyset(&action.sa_mask);
+        for (int signal : {SIGINT, SIGTERM})
+            sigaction(signal, &action, &m_previous[signal == SIGINT ? 0 : 1]);
+        notifier = std::make_unique<QSocketNotifier>(g_signalPipe[0], QSocketNotifier::Read);
+    }
+    ~StopSignals() {
+        notifier.reset();
+        sigaction(SIGINT, &m_previous[0], nullptr);
+        sigaction(SIGTERM, &m_previous[1], nullptr);
+        ::close(g_signalPipe[0]);
+        ::close(g_signalPipe[1]);
+        g_signalPipe[0] = g_signalPipe[1] = -1;
+    }
+    std::unique_ptr<QSocketNotifier> notifier;
+
+private:
+    struct sigaction m_previous[2]{};
+};
+
+// A run without windows: "Continue" ticked, one output line per sample.
+class ConsoleHost : public RunHost {
+public:
+    ConsoleHost(std::ostream& out, std::ostream& err, QString interval, QString seconds)
+        : m_out(out), m_err(err), m_interval(std::move(interval)), m_seconds(std::move(seconds)) {}
+
+    bool failed = false;
+
+    bool continueTicked() const override { return true; }
+    QString intervalText() const override { return m_interval; }
+    QString timeText() const override { return m_seconds; }
+    void showReading(const PacketOutcome&) override {}
+    void showStatistics(const StatisticsPanels&) override {}
+    void setPanel1(const QString&) override {}
+    void setRunningCaption(bool) override {}
+    void message(const QString& text) override {
+        failed = true;
+        m_err << "zrm-cli record: " << text.toStdString() << "\n" << std::flush;
+    }
+    void tooManyFiles() override { message(QStringLiteral("Too many files!")); }
+    void clearList() override {}
+    void addListRow(const std::string& tabText) override { m_out << tabText << "\n" << std::flush; }
+    void repaintGraph() override {}
+    void plotGraphPoint(std::int32_t) override {}
+
+private:
+    std::ostream& m_out;
+    std::ostream& m_err;
+    QString m_interval;
+    QString m_seconds;
+};
+
+std::optional<long> wholeNumber(const std::optional<std::string>& text) {
+    if (!text)
+        return std::nullopt;
+    std::size_t used = 0;
+    const long value = std::stol(*text, &used);
+    if (used != text->size() || value < 0)
+        throw std::invalid_argument("\"" + *text + "\" is not a whole number of 0 or more");
+    return value;
+}
+
+} // namespace
+
+int runRecord(const Args& args, std::ostream& out, std::ostream& err) {
+    std::string home;
+    std::optional<std::string> port;
+    std::optional<long> interval, samples, seconds;
+    try {
+        home = optionValue(args, "--home").value_or("");
+        port = optionValue(args, "--port");
+        interval = wholeNumber(optionValue(args, "--interval"));
+        samples = wholeNumber(optionValue(args, "--samples"));
+        seconds = wholeNumber(optionValue(args, "--seconds"));
+        if (samples && seconds)
+            throw std::invalid_argument("give --samples or --seconds, not both");
+        if (!positionalArgs(args, {"--home", "--port", "--interval", "--samples", "--seconds"})
+                 .empty())
+            throw std::invalid_argument("unexpected argument");
+    } catch (const std::exception& e) {
+        err << "zrm-cli record: " << e.what() << "\n";
+        return 2;
+    }
+
+    std::unique_ptr<QCoreApplication> app;
+    if (!QCoreApplication::instance()) {
+        static int argc = 1;
+        static char name[] = "zrm-cli";
+        static char* argv[] = {name, nullptr};
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    }
+
+    auto state = std::make_unique<State>();
+    initialiseState(*state, resolveProgramFolder(home));
+    ConsoleHost host(out, err, QString::number(interval.value_or(0)),
+                     QString::number(seconds.value_or(0)));
+    Recorder recorder(*state, host);
+    AcquisitionRun run(*state, recorder, host);
+    if (port)
+        run.setPortOverride(QString::fromStdString(*port));
+
+    QEventLoop loop;
+    long recorded = 0;
+    QObject::connect(&run, &AcquisitionRun::sampleRecorded, &loop, [&] {
+        if (samples && ++recorded >= *samples)
+            run.stop();
+    });
+    QObject::connect(&run, &AcquisitionRun::phaseChanged, &loop,
+                     [&](AcquisitionRun::Phase phase) {
+                         if (phase == AcquisitionRun::Phase::Idle)
+                             loop.quit();
+                     });
+    StopSignals stopSignals;
+    QObject::connect(stopSignals.notifier.get(), &QSocketNotifier::activated, &loop, [&] {
+        char byte;
+        while (::read(g_signalPipe[0], &byte, 1) > 0) {
+        }
+        run.stop();
+        loop.quit();
+    });
+
+    if (samples && *samples == 0)
+        return 0;
+    if (!run.begin())
+        return 1;
+    loop.exec();
+    run.stop();
+    return host.failed ? 1 : 0;
 }
 
 } // namespace zrm::cli

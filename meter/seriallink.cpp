@@ -1,1 +1,141 @@
-// placeholder
+#include "meter/seriallink.h"
+
+#include "app/inifile.h"
+#include "app/settingskeys.h"
+#include "app/state.h"
+
+namespace zrm {
+
+namespace {
+
+QString text(const IniFile& ini, std::string_view key, std::string_view fallback,
+             std::size_t capacity) {
+    return QString::fromStdString(ini.readText(key, fallback, capacity)).trimmed();
+}
+
+} // namespace
+
+PortSettings readPortSettings(const Settings& settings, QString* error) {
+    const IniFile ini(settings);
+    PortSettings port;
+    const std::int32_t com = ini.readInt(settingskey::COM, 1);
+    port.device = text(ini, settingskey::Device, "", settingcapacity::Device);
+    if (port.device.isEmpty())
+        port.device = QStringLiteral("/dev/ttyS%1").arg(com - 1);
+
+    const QString baud = text(ini, settingskey::Baud, "2400", settingcapacity::Baud);
+    const QString parity = text(ini, settingskey::Parity, "N", settingcapacity::Parity);
+    const QString dataBits = text(ini, settingskey::DataBit, "8", settingcapacity::DataBit);
+    const QString stopBits = text(ini, settingskey::StopBit, "1", settingcapacity::StopBit);
+    const QChar parityLetter = parity.isEmpty() ? QChar() : parity.at(0).toUpper();
+    port.lineText = QStringLiteral("%1,%2,%3,%4").arg(baud, QString(parityLetter), dataBits, stopBits);
+
+    auto fail = [&](const QString& what) {
+        if (error)
+            *error = QStringLiteral("The line settings %1 of %2 cannot be used: %3")
+                         .arg(port.lineText, port.device, what);
+        return port;
+    };
+    bool ok = false;
+    port.baud = baud.toInt(&ok);
+    if (!ok || port.baud <= 0)
+        return fail(QStringLiteral("the speed \"%1\" is not a number of bits per second").arg(baud));
+    if (parityLetter == u'N')
+        port.parity = QSerialPort::NoParity;
+    else if (parityLetter == u'E')
+        port.parity = QSerialPort::EvenParity;
+    else if (parityLetter == u'O')
+        port.parity = QSerialPort::OddParity;
+    else if (parityLetter == u'M')
+        port.parity = QSerialPort::MarkParity;
+    else if (parityLetter == u'S')
+        port.parity = QSerialPort::SpaceParity;
+    else
+        return fail(QStringLiteral("unknown parity \"%1\"").arg(parity));
+    const int bits = dataBits.toInt(&ok);
+    if (!ok || bits < 5 || bits > 8)
+        return fail(QStringLiteral("%1 data bits").arg(dataBits));
+    port.dataBits = static_cast<QSerialPort::DataBits>(bits);
+    if (stopBits == QLatin1String("1"))
+        port.stopBits = QSerialPort::OneStop;
+    else if (stopBits == QLatin1String("1.5"))
+        port.stopBits = QSerialPort::OneAndHalfStop;
+    else if (stopBits == QLatin1String("2"))
+        port.stopBits = QSerialPort::TwoStop;
+    else
+        return fail(QStringLiteral("%1 stop bits").arg(stopBits));
+    if (error)
+        error->clear();
+    return port;
+}
+
+SerialLink::SerialLink(QObject* parent) : QObject(parent) {
+    connect(&m_port, &QSerialPort::readyRead, this, &SerialLink::readAvailable);
+    connect(&m_port, &QSerialPort::errorOccurred, this, &SerialLink::portError);
+}
+
+SerialLink::~SerialLink() { close(); }
+
+bool SerialLink::open(const PortSettings& settings, QString* error) {
+    close();
+    m_device = settings.device;
+    m_framer.discard();
+    m_port.setPortName(settings.device);
+    m_port.setBaudRate(settings.baud);
+    m_port.setParity(settings.parity);
+    m_port.setDataBits(settings.dataBits);
+    m_port.setStopBits(settings.stopBits);
+    m_port.setFlowControl(QSerialPort::NoFlowControl);
+    if (m_port.open(QIODevice::ReadOnly)) {
+        m_port.clearError();
+        return true;
+    }
+    QString reason = m_port.errorString();
+    if (m_port.error() == QSerialPort::PermissionError)
+        reason += QStringLiteral(" (is another program using the port?)");
+    if (error)
+        *error = QStringLiteral("Cannot open the port %1: %2").arg(settings.device, reason);
+    m_port.clearError();
+    return false;
+}
+
+void SerialLink::close() {
+    if (m_port.isOpen())
+        m_port.close();
+    m_framer.discard();
+}
+
+bool SerialLink::isOpen() const { return m_port.isOpen(); }
+
+void SerialLink::discardInput() {
+    m_framer.discard();
+    m_port.clear(QSerialPort::Input);
+}
+
+void SerialLink::readAvailable() {
+    const QByteArray bytes = m_port.readAll();
+    m_framer.append(std::span(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
+                              static_cast<std::size_t>(bytes.size())));
+    // The handler may stop the run and close the port in the middle.
+    while (m_port.isOpen()) {
+        const auto packet = m_framer.next();
+        if (!packet)
+            break;
+        if (m_handler && !m_handler(*packet))
+            discardInput();
+    }
+}
+
+void SerialLink::portError(QSerialPort::SerialPortError error) {
+    // A peer that goes away reports ReadError, an unplugged adapter
+    // ResourceError; both repeat endlessly until the port is closed.
+    if (error != QSerialPort::ReadError && error != QSerialPort::ResourceError)
+        return;
+    if (!m_port.isOpen())
+        return;
+    const QString reason = m_port.errorString();
+    close();
+    emit lost(reason);
+}
+
+} // namespace zrm

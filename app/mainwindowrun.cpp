@@ -1,0 +1,57 @@
+// The main window as the host of an acquisition run and of the recorder.
+#include "app/mainwindow.h"
+
+#include "app/state.h"
+#include "views/graphwindow.h"
+#include "views/listwindow.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace zrm {
+
+void MainWindow::setPortOverride(const QString& device) { m_run->setPortOverride(device); }
+
+void MainWindow::setContinueTicked(bool ticked) {
+    m_chkContinue->setChecked(ticked);
+    continueClicked();
+}
+
+void MainWindow::message(const QString& text) { m_message(text); }
+
+bool MainWindow::continueTicked() const { return m_chkContinue->isChecked(); }
+
+QString MainWindow::intervalText() const { return m_txtInterval->text(); }
+
+QString MainWindow::timeText() const { return m_txtTime->text(); }
+
+void MainWindow::showStatistics(const StatisticsPanels& panels) {
+    setPanelText(2, QString::fromStdString(panels.min));
+    setPanelText(3, QString::fromStdString(panels.max));
+    setPanelText(4, QString::fromStdString(panels.average));
+}
+
+void MainWindow::setPanel1(const QString& text) { setPanelText(1, text); }
+
+void MainWindow::setRunningCaption(bool running) {
+    m_btnWork->setText(running ? QStringLiteral("Stop") : QStringLiteral("Begin"));
+}
+
+void MainWindow::tooManyFiles() {
+    message(QStringLiteral("Too many files!"));
+    QCoreApplication::exit(1);
+}
+
+void MainWindow::clearList() { m_list->clearRows(); }
+
+void MainWindow::addListRow(const std::string& tabText) {
+    m_list->addRow(QString::fromStdString(tabText));
+}
+
+void MainWindow::repaintGraph() { m_graph->refresh(); }
+
+void MainWindow::plotGraphPoint(std::int32_t n) { m_graph->PlotGraphPoint(n); }
+
+} // namespace zrm

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "app/datetime.h"
+
+#include <cstdint>
+#include <string_view>
+
+namespace zrm {
+
+// True when a sample is due at `now`. With an interval of 0 or less every
+// pass is a sample and `next` stays; otherwise `next` advances by one interval
+// from its own previous value, so the schedule keeps a fixed rate and catches
+// up after a stall, one sample per pass.
+bool SampleDue(DateTime& next, std::int16_t interval, DateTime now);
+
+// The whole number at the start of a seconds box ("12" → 12, "" → 0), held
+// within the 16-bit range of SampleInterval.
+std::int16_t wholeSecondsFromText(std::string_view text);
+
+// Whether a run with "Continue" ticked and `timeText` seconds of run time has
+// reached its end: the whole seconds since the start are at least the run time
+// plus one. A run time of 0 or less means no limit.
+bool runTimeReached(std::string_view timeText, DateTime start, DateTime now);
+
+} // namespace zrm
