@@ -1,1 +1,93 @@
-// placeholder
+#include "cli/commands.h"
+#include "meter/demometer.h"
+
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace zrm {
+namespace {
+
+namespace fs = std::filesystem;
+
+class Record : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/zrm-record-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        home = pattern;
+        QString error;
+        ASSERT_TRUE(meter.start(&error)) << error.toStdString();
+    }
+    void TearDown() override { fs::remove_all(home); }
+
+    int record(std::vector<std::string> extra) {
+        cli::Args args = {"--home", home.string(), "--port", meter.devicePath().toStdString()};
+        args.insert(args.end(), extra.begin(), extra.end());
+        return cli::runRecord(args, out, err);
+    }
+
+    std::vector<std::string> lines(const std::string& text) const {
+        std::vector<std::string> result;
+        std::istringstream in(text);
+        for (std::string line; std::getline(in, line);)
+            result.push_back(line);
+        return result;
+    }
+
+    fs::path home;
+    DemoMeter meter;
+    std::ostringstream out, err;
+};
+
+TEST_F(Record, PrintsOneRowPerSampleAndWritesTheLogFile) {
+    ASSERT_EQ(record({"--samples", "3"}), 0) << err.str();
+    const auto rows = lines(out.str());
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0].substr(0, 3), " 1\t");
+    EXPECT_EQ(rows[2].substr(0, 3), " 3\t");
+    std::ifstream log(home / "data" / "ZRM.000");
+    std::string header;
+    std::getline(log, header);
+    EXPECT_EQ(header, "\"ZRM log file!!!\"\r");
+    int records = 0;
+    for (std::string line; std::getline(log, line);)
+        ++records;
+    EXPECT_EQ(records, 3);
+}
+
+TEST_F(Record, TerminationClosesTheFileWithWhatWasRecorded) {
+    QTimer::singleShot(1500, [] { std::raise(SIGTERM); });
+    ASSERT_EQ(record({"--seconds", "100"}), 0) << err.str();
+    const auto rows = lines(out.str());
+    EXPECT_GE(rows.size(), 2u);
+    std::ifstream log(home / "data" / "ZRM.000");
+    std::string line;
+    std::size_t fileLines = 0;
+    while (std::getline(log, line))
+        ++fileLines;
+    EXPECT_EQ(fileLines, rows.size() + 1);
+}
+
+TEST_F(Record, PortThatCannotBeOpenedIsAOneLineError) {
+    EXPECT_EQ(cli::runRecord({"--home", home.string(), "--port", "/dev/zrm-none"}, out, err), 1);
+    EXPECT_EQ(out.str(), "");
+    const std::string message = err.str();
+    EXPECT_NE(message.find("/dev/zrm-none"), std::string::npos) << message;
+    EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1);
+}
+
+TEST_F(Record, RejectsBadOptions) {
+    EXPECT_EQ(record({"--samples", "2", "--seconds", "3"}), 2);
+    EXPECT_EQ(record({"--interval", "soon"}), 2);
+}
+
+} // namespace
+} // namespace zrm

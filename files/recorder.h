@@ -1,0 +1,99 @@
+#pragma once
+
+#include "app/datetime.h"
+#include "app/state.h"
+
+#include <cstdint>
+#include <string>
+
+namespace zrm {
+
+// What the recorder tells the list and the graph. The main window implements
+// it over its list and graph windows; tests record the calls.
+struct RecorderViews {
+    virtual ~RecorderViews() = default;
+    virtual void clearList() = 0; // list grid to its heading row
+    virtual void addListRow(const std::string& tabText) = 0;
+    virtual void repaintGraph() = 0;                 // clear and replot the graph
+    virtual void plotGraphPoint(std::int32_t n) = 0; // sample n (1 to BufferSize) was added
+};
+
+enum class RecordOutcome {
+    Skipped,     // nothing recorded: neither "Continue" nor "One", or no file open
+    Written,     // one record is in the file, the buffers, the list and the graph
+    Failed,      // a file could not be written or the next one created; lastError()
+                 // says which and why, no file is open. A failure of the next file
+                 // comes after the sample itself was recorded.
+    TooManyFiles // the record was written but ZRM.999 is full: "Too many files!"
+};
+
+// The working log files of a run: <ProgramFolder>/data/ZRM.000 to ZRM.999,
+// BufferSize records each, with the samples mirrored into the sample buffers,
+// the list and the graph.
+//
+// Every record reaches the operating system before RecordSample returns, so a
+// crash or a killed program loses no recorded sample. A file that cannot be
+// created or written ends the recording with a message naming the file and
+// the reason; what was written before stays on disk.
+class Recorder {
+  public:
+    Recorder(State& state, RecorderViews& views);
+    virtual ~Recorder(); // closes an open working file
+    Recorder(const Recorder&) = delete;
+    Recorder& operator=(const Recorder&) = delete;
+
+    // Starts the recording of a run: closes a file left open, creates the
+    // data folder when missing, deletes every earlier ZRM.* in it (folders
+    // named so are left alone), creates ZRM.000 with its header, empties the
+    // list and the graph. Empty text on success, otherwise the message (also
+    // in lastError()); no file is open then and LogFileClosed is true.
+    std::string StartLogFiles();
+
+    // One sample due at time now: recorded when continueTicked or when the
+    // "One" button set OneSampleRequest, which is cleared either way. The
+    // record is numbered FileRecordCount, 1 to BufferSize; the record that
+    // fills a file opens the next one with its header at once. The sample
+    // buffers must hold index FileRecordCount; too short buffers fail the
+    // call rather than being written past their end.
+    RecordOutcome RecordSample(bool continueTicked, DateTime now);
+
+    // The message of the last Failed outcome or StartLogFiles failure.
+    const std::string& lastError() const { return m_lastError; }
+
+    // End of a run: the file is closed only when "Continue" is ticked;
+    // otherwise it stays open until the next StartLogFiles or closeLogFile.
+    void EndLogFiles(bool continueTicked);
+
+    // Closes the working file if one is open (before opening or saving).
+    void closeLogFile();
+
+    // <ProgramFolder>/data/ZRM.nnn, number 0 to 999 written with three digits.
+    std::string logFilePath(int number) const;
+    // <ProgramFolder>/data
+    std::string dataFolder() const;
+
+  protected:
+    // Opens path for writing, created or emptied; a file descriptor, or -1
+    // with errno set. Refuses anything but a regular file (a link is not
+    // followed and a fifo never blocks). Tests replace it to reach a full
+    // disk or a refused creation.
+    virtual int openLogFile(const std::string& path);
+
+  private:
+    bool createLogFile(const std::string& path);
+    bool WriteLogHeader();
+    bool writeToLogFile(const std::string& text);
+    bool deleteOldLogFiles();
+    void failWithErrno(const char* action, const std::string& path, int error);
+    void failRecording(const char* action, int error);
+    void closeDescriptor();
+
+    State& m_state;
+    RecorderViews& m_views;
+    int m_fd = -1;              // the working log file, -1 when none is open
+    std::string m_openPath;     // its path, for messages
+    std::int64_t m_written = 0; // bytes in it that are whole lines
+    std::string m_lastError;
+};
+
+} // namespace zrm

@@ -1,0 +1,44 @@
+#include "meter/samplingschedule.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+namespace zrm {
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(SampleDue, FixedRateCatchesUpAfterAStall) {
+    const DateTime start = std::chrono::local_days{std::chrono::year{2026} / 1 / 1} + 0s;
+    DateTime next = start - 5s;
+    EXPECT_TRUE(SampleDue(next, 5, start));
+    EXPECT_EQ(next, start);
+    EXPECT_FALSE(SampleDue(next, 5, start + 4s));
+    EXPECT_TRUE(SampleDue(next, 5, start + 17s)); // a stall of three intervals
+    EXPECT_TRUE(SampleDue(next, 5, start + 17s));
+    EXPECT_TRUE(SampleDue(next, 5, start + 17s));
+    EXPECT_FALSE(SampleDue(next, 5, start + 17s)); // caught up: next is 15 s
+    EXPECT_EQ(next, start + 15s);
+
+    DateTime untouched = start;
+    EXPECT_TRUE(SampleDue(untouched, 0, start - 100s));
+    EXPECT_TRUE(SampleDue(untouched, -3, start));
+    EXPECT_EQ(untouched, start);
+}
+
+TEST(SecondsBoxes, WholeNumbersAndRunTime) {
+    EXPECT_EQ(wholeSecondsFromText(""), 0);
+    EXPECT_EQ(wholeSecondsFromText("12"), 12);
+    EXPECT_EQ(wholeSecondsFromText(" 7x"), 7);
+    EXPECT_EQ(wholeSecondsFromText("99999999999"), 32767);
+
+    const DateTime start = std::chrono::local_days{std::chrono::year{2026} / 1 / 1} + 0s;
+    EXPECT_FALSE(runTimeReached("10", start, start + 10s));
+    EXPECT_TRUE(runTimeReached("10", start, start + 11s));
+    EXPECT_FALSE(runTimeReached("0", start, start + 1000s));
+    EXPECT_FALSE(runTimeReached("", start, start + 1000s));
+}
+
+} // namespace
+} // namespace zrm
