@@ -22,9 +22,24 @@ Commands:
   sample [--scenario NAME] [--packets N]
       Write N packets (default: one cycle) of a scripted meter to standard
       output as raw bytes. --scenario list names the scenarios.
+  simulate [--scenario NAME] [--rate PACKETS_PER_S] [--device PATH]
+           [--packets N]
+      Act as a meter: open a pseudo-terminal, print the path of the device
+      a program should open as the first line, and stream the packets of
+      scenario NAME (default tour) at PACKETS_PER_S (default 4, the meter's
+      own pace; 0.001 to 1000) until interrupted or N packets are sent.
+      --device PATH writes to an existing serial device instead (2400 8N1),
+      for example the end of a null-modem cable. --scenario list names the
+      scenarios.
   branding --company TEXT --web TEXT FILE
       Write the branding file FILE (ZRM.inf) with a company name and a web
       address.
+  show [--home DIR] FILE
+      Load the log file FILE as "Open Data File" does, with the buffer size
+      of ZRM.ini in the program folder. Prints the list rows (cells
+      tab-separated), then the status bar panels 1 to 4, one per line,
+      prefixed panel1: to panel4:. A file of the wrong format gives the
+      message on standard error and exit status 1.
 
 Options:
   --home DIR   the program folder (default: $ZRM_HOME, else the folder of

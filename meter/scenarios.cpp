@@ -25,7 +25,8 @@ struct Phase {
     std::int32_t flags;
 };
 
-constexpr std::size_t kStepsPerPhase = 4;
+// Three seconds per function at the meter's four packets a second.
+constexpr std::size_t kStepsPerPhase = 12;
 constexpr double kOverload = 1e9; // any value too large for four digits
 
 const Phase kVolts[] = {

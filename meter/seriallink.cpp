@@ -87,6 +87,8 @@ bool SerialLink::open(const PortSettings& settings, QString* error) {
     m_port.setStopBits(settings.stopBits);
     m_port.setFlowControl(QSerialPort::NoFlowControl);
     if (m_port.open(QIODevice::ReadOnly)) {
+        // A line that was open before us may hold bytes from before the run.
+        m_port.clear(QSerialPort::Input);
         m_port.clearError();
         return true;
     }

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "app/inifile.h"
+#include "dialogs/portkeys.h"
+
+#include <QDialog>
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+
+class QButtonGroup;
+class QComboBox;
+class QGroupBox;
+class QPushButton;
+class QRadioButton;
+
+namespace zrm {
+
+struct Settings;
+
+// frmComPort: the serial port and its line settings. Works on the settings
+// file alone: it opens with the stored values and OK stores what it shows,
+// for the next Begin to read (readPortKeys). The selectors take typed
+// values too, so a stored value outside their lists shows as it stands.
+class PortDialog : public QDialog {
+    Q_OBJECT
+
+  public:
+    PortDialog(const Settings& settings, QWidget* parent = nullptr);
+
+    // What the controls show, as OK stores it. With no port option chosen (a
+    // stored COM outside 1 to 4) COM keeps the stored number.
+    PortKeys portKeys() const;
+
+    // Where the dialog's messages go; a message box unless replaced (tests).
+    void setMessageHandler(std::function<void(const QString&)> handler);
+
+    QRadioButton* comOption(int index) const { return m_opt1.at(index); } // 0 to 3: COM1 to COM4
+    QComboBox* cmbRate() const { return m_cmbRate; }
+    QComboBox* cmbParity() const { return m_cmbParity; }
+    QComboBox* cmbDataBit() const { return m_cmbDataBit; }
+    QComboBox* cmbStopBit() const { return m_cmbStopBit; }
+    QComboBox* cmbDevice() const { return m_cmbDevice; }
+    QPushButton* btnOK() const { return m_btnOK; }
+    QPushButton* btnCancel() const { return m_btnCancel; }
+
+  private:
+    void load();
+    // Stores and closes; a failed write is reported and the dialog stays open.
+    void okClicked();
+    // The empty device field stands for the chosen port's device; its hint
+    // says which.
+    void showDefaultDevice();
+
+    IniFile m_ini;
+    std::int32_t m_storedCom = 1;
+    std::function<void(const QString&)> m_message;
+
+    QGroupBox* m_optgrpCom = nullptr;
+    QButtonGroup* m_comGroup = nullptr;
+    std::array<QRadioButton*, 4> m_opt1{};
+    QComboBox* m_cmbRate = nullptr;
+    QComboBox* m_cmbParity = nullptr;
+    QComboBox* m_cmbDataBit = nullptr;
+    QComboBox* m_cmbStopBit = nullptr;
+    QComboBox* m_cmbDevice = nullptr;
+    QPushButton* m_btnOK = nullptr;
+    QPushButton* m_btnCancel = nullptr;
+};
+
+} // namespace zrm

@@ -1,0 +1,65 @@
+#include "app/colorsettings.h"
+#include "app/inifile.h"
+#include "app/startup.h"
+#include "dialogs/colordialog.h"
+#include "dialogs/optionsdialog.h"
+#include "dialogs/portdialog.h"
+#include "settingsfolder.h"
+
+#include <QApplication>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace zrm {
+namespace {
+
+QString nameOf(const QWidget* widget) {
+    return widget->objectName() + '(' + widget->metaObject()->className() + ')';
+}
+
+// Every shown control lies inside its parent and clear of its siblings.
+std::vector<QString> layoutFaults(QWidget* parent) {
+    std::vector<QString> faults;
+    QList<QWidget*> children;
+    for (QObject* object : parent->children()) {
+        auto* widget = qobject_cast<QWidget*>(object);
+        if (widget && widget->isVisible() && !widget->isWindow())
+            children << widget;
+    }
+    for (qsizetype i = 0; i < children.size(); ++i) {
+        if (!parent->rect().contains(children[i]->geometry()))
+            faults.push_back(nameOf(children[i]) + " leaves " + nameOf(parent));
+        for (qsizetype j = i + 1; j < children.size(); ++j) {
+            if (children[i]->geometry().intersects(children[j]->geometry()))
+                faults.push_back(nameOf(children[i]) + " overlaps " + nameOf(children[j]));
+        }
+        const std::vector<QString> inner = layoutFaults(children[i]);
+        faults.insert(faults.end(), inner.begin(), inner.end());
+    }
+    return faults;
+}
+
+class DialogLayout : public SettingsFolder {};
+
+TEST_F(DialogLayout, NoControlOverlapsAnother) {
+    State state;
+    initialiseState(state, m_dir.string());
+    const ColorSettings colors = readColorSettings(IniFile(state.settings));
+    const std::function<std::unique_ptr<QDialog>()> dialogs[] = {
+        [&] { return std::make_unique<PortDialog>(state.settings); },
+        [&] { return std::make_unique<OptionsDialog>(state); },
+        [&] { return std::make_unique<ColorDialog>(state.settings, colors, false); },
+    };
+    for (const auto& make : dialogs) {
+        const std::unique_ptr<QDialog> dialog = make();
+        dialog->show();
+        QApplication::processEvents();
+        EXPECT_EQ(layoutFaults(dialog.get()), std::vector<QString>())
+            << nameOf(dialog.get()).toStdString();
+    }
+}
+
+} // namespace
+} // namespace zrm
