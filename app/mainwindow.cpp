@@ -1,6 +1,9 @@
 #include "app/mainwindow.h"
 
 #include "app/helpwindow.h"
+#include "files/opencommand.h"
+#include "files/printing.h"
+#include "files/savecommand.h"
 #include "app/messagebox.h"
 #include "app/state.h"
 #include "meter/samplingschedule.h"
@@ -59,8 +62,27 @@ MainWindow::MainWindow(State& state, QWidget* parent)
 
     m_recorder = std::make_unique<Recorder>(m_state, *static_cast<RecorderViews*>(this));
     m_run = new AcquisitionRun(m_state, *m_recorder, *this, this);
-    connect(m_btnWork, &QPushButton::clicked, m_run, &AcquisitionRun::beginOrStop);
+    connect(m_btnWork, &QPushButton::clicked, this, [this] {
+        if (m_open->isReading())
+            message(QStringLiteral("Please wait until the file is read."));
+        else
+            m_run->beginOrStop();
+    });
     connect(this, &MainWindow::oneSampleRequested, m_run, &AcquisitionRun::recordOneSample);
+
+    m_open = new OpenCommand(
+        m_state, *m_recorder, *m_list, *m_graph,
+        [this](int panel, const QString& text) { setPanelText(panel, text); }, this);
+    m_save = std::make_unique<SaveCommand>(m_state, *m_recorder, this);
+    m_printing = new Printing(m_state, this, m_graph);
+    connect(this, &MainWindow::openRequested, m_open, &OpenCommand::run);
+    connect(this, &MainWindow::saveRequested, this, [this] { m_save->run(); });
+    connect(this, &MainWindow::printSetupRequested, m_printing, &Printing::printSetup);
+    connect(this, &MainWindow::printListRequested, m_printing, &Printing::printList);
+    connect(this, &MainWindow::printGraphRequested, m_printing, &Printing::printGraph);
+    connect(this, &MainWindow::portDialogRequested, this, &MainWindow::showPortDialog);
+    connect(this, &MainWindow::optionsDialogRequested, this, &MainWindow::showOptionsDialog);
+    connect(this, &MainWindow::colorDialogRequested, this, &MainWindow::showColorDialog);
 }
 
 MainWindow::~MainWindow() = default;

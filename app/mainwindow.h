@@ -29,6 +29,9 @@ class DigitalDisplayView;
 class GraphWindow;
 class HelpWindow;
 class ListWindow;
+class OpenCommand;
+class Printing;
+class SaveCommand;
 
 // frmMain: the two built-in views, the controls of a run, the view buttons,
 // the status bar and the menus. It lives for the whole program; closing it
@@ -101,6 +104,9 @@ class MainWindow : public QMainWindow, private RunHost {
     void continueClicked();
     void recordClicked();
     void showAbout();
+    void showPortDialog();
+    void showOptionsDialog();
+    void showColorDialog();
     void showHelp();
     void resetStatistics();
     void applyTimeBoxColors();
@@ -142,6 +148,9 @@ class MainWindow : public QMainWindow, private RunHost {
     HelpWindow* m_help = nullptr;
     std::unique_ptr<Recorder> m_recorder;
     AcquisitionRun* m_run = nullptr;
+    OpenCommand* m_open = nullptr;
+    std::unique_ptr<SaveCommand> m_save;
+    Printing* m_printing = nullptr;
 };
 
 } // namespace zrm

@@ -4,8 +4,12 @@
 #include "app/helpwindow.h"
 #include "app/inifile.h"
 #include "app/state.h"
+#include "files/opencommand.h"
 #include "dialogs/aboutdialog.h"
 #include "dialogs/branding.h"
+#include "dialogs/colordialog.h"
+#include "dialogs/optionsdialog.h"
+#include "dialogs/portdialog.h"
 #include "meter/acquire.h"
 #include "views/analogmeterview.h"
 #include "views/digitaldisplayview.h"
@@ -46,6 +50,8 @@ std::function<void()> MainWindow::guarded(std::function<void()> action) {
     return [this, action = std::move(action)] {
         if (m_state.run.Running)
             message(QStringLiteral("Please stop first!"));
+        else if (m_open->isReading()) // the buffers are being filled
+            message(QStringLiteral("Please wait until the file is read."));
         else
             action();
     };
@@ -177,6 +183,26 @@ void MainWindow::toggleWindow(QWidget* window) {
 void MainWindow::showAbout() {
     AboutDialog about(m_state.settings.ProgramFolder, m_logo, this);
     about.exec();
+}
+
+void MainWindow::showPortDialog() {
+    PortDialog dialog(m_state.settings, this);
+    dialog.exec();
+}
+
+void MainWindow::showOptionsDialog() {
+    OptionsDialog dialog(m_state, this);
+    dialog.setGraphHeight(m_graph->pictureHeightTwips());
+    connect(&dialog, &OptionsDialog::redrawRequested, m_analog, &AnalogMeterView::refresh);
+    connect(&dialog, &OptionsDialog::redrawRequested, m_graph, &GraphWindow::refresh);
+    if (dialog.exec() == QDialog::Accepted)
+        m_digital->setTemperatureLetter(QString::fromStdString(m_state.reading.TempUnitLetter));
+}
+
+void MainWindow::showColorDialog() {
+    ColorDialog dialog(m_state.settings, m_colors, m_chkContinue->isChecked(), this);
+    connect(&dialog, &ColorDialog::colorsAccepted, this, &MainWindow::applyColors);
+    dialog.exec();
 }
 
 void MainWindow::showHelp() {

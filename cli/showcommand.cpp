@@ -1,12 +1,83 @@
+#include "app/programfolder.h"
+#include "app/startup.h"
+#include "app/state.h"
 #include "cli/commands.h"
+#include "cli/options.h"
+#include "files/logreader.h"
 
+#include <array>
+#include <memory>
 #include <ostream>
+#include <stdexcept>
 
 namespace zrm::cli {
 
-int runShow(const Args&, std::ostream&, std::ostream& err) {
-    err << "not built yet\n";
-    return 1;
+namespace {
+
+// The grid rows go straight out; the panels are kept for the end.
+class PrintingViews : public ReaderViews {
+  public:
+    explicit PrintingViews(std::ostream& out) : m_out(out) {}
+
+    void clearList() override {}
+    void addListRow(std::string_view tabText) override { m_out << tabText << '\n'; }
+    void setPanelText(int panel, const std::string& text) override {
+        if (panel >= 1 && panel <= static_cast<int>(m_panels.size()))
+            m_panels[static_cast<std::size_t>(panel - 1)] = text;
+    }
+    void redrawGraphForUnit() override {}
+    void repaintGraph() override {}
+
+    void printPanels() {
+        for (std::size_t i = 0; i < m_panels.size(); ++i)
+            m_out << "panel" << i + 1 << ':' << m_panels[i] << '\n';
+    }
+
+  private:
+    std::ostream& m_out;
+    std::array<std::string, 4> m_panels;
+};
+
+} // namespace
+
+int runShow(const Args& args, std::ostream& out, std::ostream& err) {
+    std::string home;
+    Args files;
+    try {
+        home = optionValue(args, "--home").value_or("");
+        files = positionalArgs(args, {"--home"});
+    } catch (const std::invalid_argument& e) {
+        err << "zrm-cli show: " << e.what() << "\n";
+        return 2;
+    }
+    if (files.size() != 1) {
+        err << "zrm-cli show: name one log file\n";
+        return 2;
+    }
+
+    auto state = std::make_unique<State>();
+    initialiseState(*state, resolveProgramFolder(home));
+    PrintingViews views(out);
+    ReadSummary summary;
+    const OpenResult result = ReadLogFile(*state, views, files[0], &summary);
+    switch (result.status) {
+    case OpenStatus::Opened:
+        break;
+    case OpenStatus::NotFound:
+        err << "zrm-cli show: no file " << files[0] << "\n";
+        return 1;
+    case OpenStatus::CannotOpen:
+    case OpenStatus::WrongFormat:
+        err << result.message << "\n";
+        return 1;
+    }
+    views.printPanels();
+    out.flush();
+    if (!summary.readError.empty()) {
+        err << summary.readError << "\n";
+        return 1;
+    }
+    return out ? 0 : 1;
 }
 
 } // namespace zrm::cli

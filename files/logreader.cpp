@@ -1,1 +1,386 @@
-// placeholder
+#include "files/logreader.h"
+
+#include "files/logformat.h"
+#include "meter/units.h"
+#include "views/statistics.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <limits>
+
+#include <sys/stat.h>
+
+namespace zrm {
+
+namespace {
+
+// Large enough that a file is read in a few dozen system calls; a line that
+// does not fit is damaged anyway (records are some fifty characters long).
+constexpr std::size_t kBufferBytes = 1 << 20;
+
+// Below this maximum the loaded statistics are shown as numbers.
+constexpr double kFileOverloadThreshold = 999999999999.0;
+
+std::string_view trimBlanks(std::string_view text) {
+    const auto first = text.find_first_not_of(' ');
+    if (first == std::string_view::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+DateTime localTime(std::time_t time) {
+    std::tm local{};
+    localtime_r(&time, &local);
+    using namespace std::chrono;
+    const auto day = local_days{year{local.tm_year + 1900} / (local.tm_mon + 1) / local.tm_mday};
+    return day + hours{local.tm_hour} + minutes{local.tm_min} + seconds{local.tm_sec};
+}
+
+// The text ParseValueText made 0 of is a number after all ("0", "-0.000").
+bool isZeroNumber(std::string_view text) {
+    if (!text.empty() && (text.front() == '+' || text.front() == '-'))
+        text.remove_prefix(1);
+    double value = 1.0;
+    const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+    return result.ec == std::errc{} && result.ptr == text.data() + text.size() && value == 0.0;
+}
+
+// The recorder's own form of a record, read without copying: digits, then four
+// quoted fields, nothing around the commas. Anything else goes the general way.
+struct RecordView {
+    std::string_view number, acMarker, valueText, unitText, timeText;
+};
+
+bool splitCanonical(std::string_view line, RecordView& record) {
+    std::size_t pos = 0;
+    while (pos < line.size() && line[pos] >= '0' && line[pos] <= '9')
+        ++pos;
+    if (pos == 0 || pos >= line.size() || line[pos] != ',')
+        return false;
+    record.number = line.substr(0, pos);
+    std::string_view* quoted[] = {&record.acMarker, &record.valueText, &record.unitText,
+                                  &record.timeText};
+    for (std::size_t i = 0; i < 4; ++i) {
+        ++pos; // the comma
+        if (pos >= line.size() || line[pos] != '"')
+            return false;
+        const auto close = line.find('"', pos + 1);
+        if (close == std::string_view::npos)
+            return false;
+        *quoted[i] = line.substr(pos + 1, close - pos - 1);
+        pos = close + 1;
+        const bool last = i == 3;
+        if (last ? pos != line.size() : (pos >= line.size() || line[pos] != ','))
+            return false;
+    }
+    return true;
+}
+
+// The plain counting step of UpdateStatistics, for the common case of a record
+// in the unit counted last: the full update also writes the three panel texts,
+// which would cost most of the time of a long read.
+bool countSameUnit(Statistics& stats, const CurrentReading& reading) {
+    if (stats.StatCount <= 0 || stats.StatCount == std::numeric_limits<std::int32_t>::max() ||
+        reading.UnitText != stats.PrevUnitText)
+        return false;
+    const double value = reading.LastValue;
+    const double count = static_cast<double>(stats.StatCount) + 1;
+    ++stats.StatCount;
+    if (value < stats.StatMin)
+        stats.StatMin = value;
+    if (value > stats.StatMax)
+        stats.StatMax = value;
+    stats.StatAverage = ((count - 1) * stats.StatAverage + value) / count;
+    return true;
+}
+
+void appendNumber(std::string& out, std::int64_t value) {
+    char digits[24];
+    const auto result = std::to_chars(digits, digits + sizeof digits, value);
+    out.append(digits, result.ptr);
+}
+
+} // namespace
+
+std::string fileNamePanelText(std::string_view path, DateTime modified) {
+    const auto slash = path.rfind('/');
+    const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+    const auto day = std::chrono::floor<std::chrono::days>(modified);
+    const std::chrono::year_month_day date{day};
+    const std::chrono::hh_mm_ss clock{modified - day};
+    char text[48];
+    std::snprintf(text, sizeof text, " %04d/%02u/%02u %02d:%02d:%02d",
+                  static_cast<int>(date.year()), static_cast<unsigned>(date.month()),
+                  static_cast<unsigned>(date.day()), static_cast<int>(clock.hours().count()),
+                  static_cast<int>(clock.minutes().count()),
+                  static_cast<int>(clock.seconds().count()));
+    std::string panel(name);
+    panel += ':';
+    panel += text;
+    return panel;
+}
+
+std::string skippedLinesText(std::int64_t count) {
+    std::string text = ", ";
+    appendNumber(text, count);
+    text += count == 1 ? " damaged line skipped" : " damaged lines skipped";
+    return text;
+}
+
+LogFileReader::LogFileReader(State& state, ReaderViews& views) : m_state(state), m_views(views) {}
+
+LogFileReader::~LogFileReader() {
+    close();
+}
+
+void LogFileReader::close() {
+    if (m_file)
+        std::fclose(m_file);
+    m_file = nullptr;
+    m_buffer = {};
+}
+
+OpenResult LogFileReader::open(std::string path) {
+    close();
+    m_summary = {};
+    m_opened = false;
+    path = std::string(trimBlanks(path));
+
+    std::error_code ec;
+    if (path.empty() || !std::filesystem::is_regular_file(path, ec))
+        return {OpenStatus::NotFound, {}};
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    struct stat info {};
+    if (!file || fstat(fileno(file), &info) != 0) {
+        const int error = errno;
+        if (file)
+            std::fclose(file);
+        return {OpenStatus::CannotOpen, "Cannot open " + path + ": " + std::strerror(error)};
+    }
+
+    Samples& samples = m_state.samples;
+    m_capacity = std::max<std::int32_t>(m_state.settings.BufferSize, 0);
+    const auto length = static_cast<std::size_t>(m_capacity) + 1;
+    samples.SampleValues = std::vector<double>(length);
+    samples.SampleTimes = std::vector<DateTime>(length);
+    m_views.clearList();
+
+    m_file = file;
+    m_path = path;
+    m_buffer.resize(kBufferBytes);
+    m_begin = m_end = 0;
+    m_eof = m_discarding = false;
+    m_fileSize = static_cast<std::uintmax_t>(info.st_size);
+    m_consumed = 0;
+
+    std::string_view header;
+    if (nextLine(header) != LineKind::Line || !isLogHeader(header)) {
+        close();
+        // The list and the buffers are empty now; a count of the old samples
+        // would have the graph and the printouts show zeros.
+        samples.FileRecordCount = 0;
+        m_views.repaintGraph();
+        return {OpenStatus::WrongFormat, "Wrong file format!"};
+    }
+
+    m_panel1 = fileNamePanelText(path, localTime(info.st_mtime));
+    m_views.setPanelText(1, m_panel1);
+    samples.FileRecordCount = 0;
+    m_state.stats.StatCount = 0;
+    samples.SampleAC = std::vector<std::int16_t>(length);
+    samples.SampleUnits = std::vector<FixedText<5>>(length);
+    m_opened = true;
+    return {OpenStatus::Opened, {}};
+}
+
+LogFileReader::LineKind LogFileReader::nextLine(std::string_view& line) {
+    for (;;) {
+        const char* start = m_buffer.data() + m_begin;
+        const std::size_t available = m_end - m_begin;
+        const auto* newline = static_cast<const char*>(std::memchr(start, '\n', available));
+        if (newline || (m_eof && (available > 0 || m_discarding))) {
+            const std::size_t length =
+                newline ? static_cast<std::size_t>(newline - start) : available;
+            const std::size_t taken = newline ? length + 1 : length;
+            m_begin += taken;
+            m_consumed += taken;
+            if (m_discarding) {
+                m_discarding = false;
+                return LineKind::Overlong;
+            }
+            line = std::string_view(start, length);
+            if (!line.empty() && line.back() == '\r')
+                line.remove_suffix(1);
+            return LineKind::Line;
+        }
+        if (m_eof)
+            return LineKind::None;
+        if (m_begin == 0 && m_end == m_buffer.size()) {
+            // A whole buffer without a line end: drop it and skip to the next one.
+            m_discarding = true;
+            m_consumed += m_end;
+            m_end = 0;
+        } else if (m_begin > 0) {
+            std::memmove(m_buffer.data(), m_buffer.data() + m_begin, available);
+            m_begin = 0;
+            m_end = available;
+        }
+        const std::size_t got =
+            std::fread(m_buffer.data() + m_end, 1, m_buffer.size() - m_end, m_file);
+        m_end += got;
+        if (got == 0) {
+            if (std::ferror(m_file) && m_summary.readError.empty())
+                m_summary.readError = "Cannot read " + m_path + ": " + std::strerror(errno);
+            m_eof = true;
+        }
+    }
+}
+
+bool LogFileReader::readSome(std::size_t maxLines) {
+    if (!m_file)
+        return false;
+    for (std::size_t n = 0; n < maxLines; ++n) {
+        if (m_summary.records >= m_capacity)
+            return false;
+        std::string_view line;
+        switch (nextLine(line)) {
+        case LineKind::None:
+            return false;
+        case LineKind::Overlong:
+            ++m_summary.skippedLines;
+            break;
+        case LineKind::Line:
+            takeLine(line);
+            break;
+        }
+    }
+    return true;
+}
+
+void LogFileReader::takeLine(std::string_view line) {
+    RecordView record;
+    if (splitCanonical(line, record)) {
+        std::int32_t number = 0;
+        const auto result = std::from_chars(record.number.data(),
+                                            record.number.data() + record.number.size(), number);
+        const auto time = parseUsDateTime(record.timeText);
+        if (result.ec != std::errc{} || !time) {
+            ++m_summary.skippedLines;
+            return;
+        }
+        addRecord(record.acMarker, record.valueText, record.unitText, *time);
+        return;
+    }
+    if (trimBlanks(line).empty())
+        return;
+    const auto parsed = parseLogRecord(line);
+    if (!parsed) {
+        ++m_summary.skippedLines;
+        return;
+    }
+    addRecord(parsed->acMarker, parsed->valueText, parsed->unitText, parsed->time);
+}
+
+void LogFileReader::addRecord(std::string_view acMarker, std::string_view valueText,
+                              std::string_view unitText, DateTime time) {
+    m_valueScratch.assign(valueText);
+    const double value = ParseValueText(m_valueScratch);
+    if (value == 0.0 && !isZeroNumber(m_valueScratch)) {
+        ++m_summary.skippedLines;
+        return;
+    }
+    Samples& samples = m_state.samples;
+    const std::int32_t i = m_summary.records + 1;
+    const auto index = static_cast<std::size_t>(i);
+    // Another command may have replaced the buffers while the file was read.
+    if (index >= samples.SampleValues.size() || index >= samples.SampleTimes.size() ||
+        index >= samples.SampleAC.size() || index >= samples.SampleUnits.size()) {
+        m_capacity = m_summary.records;
+        return;
+    }
+    m_summary.records = i;
+    samples.FileRecordCount = i;
+
+    m_row.clear();
+    m_row += ' ';
+    appendNumber(m_row, i);
+    m_row += '\t';
+    m_row += acMarker;
+    m_row += ' ';
+    m_row += valueText;
+    m_row += ' ';
+    m_row += unitText;
+    m_row += '\t';
+    m_row += listTimeText(time);
+    m_views.addListRow(m_row);
+
+    samples.SampleValues[index] = value;
+    samples.SampleTimes[index] = time;
+    samples.SampleAC[index] = acMarker.find("AC") != std::string_view::npos ? 1 : 0;
+    samples.SampleUnits[index] = unitText;
+
+    CurrentReading& reading = m_state.reading;
+    reading.UnitText = samples.SampleUnits[index].trimmed();
+    reading.LastValue = value;
+    // The statistics of a file start with its own first record, whatever unit
+    // was shown before it.
+    Statistics& stats = m_state.stats;
+    if (i == 1)
+        stats.PrevUnitText = reading.UnitText;
+    if (!countSameUnit(stats, reading))
+        UpdateStatistics(stats, reading);
+}
+
+ReadSummary LogFileReader::finish() {
+    close();
+    if (!m_opened)
+        return m_summary;
+    m_opened = false;
+    CurrentReading& reading = m_state.reading;
+    const Statistics& stats = m_state.stats;
+    if (m_summary.records > 0) {
+        reading.ReadingUnit = reading.UnitText;
+        m_views.redrawGraphForUnit();
+        const std::string& unit = reading.UnitText;
+        m_views.setPanelText(2, "Min: " + formatMinMax(stats.StatMin) + unit);
+        if (stats.StatMax < kFileOverloadThreshold) {
+            m_views.setPanelText(3, "Max:" + formatMinMax(stats.StatMax) + unit);
+            m_views.setPanelText(4, "Avarage:" + formatMinMax(stats.StatAverage) + unit);
+        } else {
+            m_views.setPanelText(3, "Max:0L " + unit);
+            m_views.setPanelText(4, "Avarage:0L " + unit);
+        }
+    }
+    if (m_summary.skippedLines > 0)
+        m_views.setPanelText(1, m_panel1 + skippedLinesText(m_summary.skippedLines));
+    m_views.repaintGraph();
+    return m_summary;
+}
+
+double LogFileReader::progress() const {
+    double part = m_fileSize > 0 ? static_cast<double>(m_consumed) / m_fileSize : 1.0;
+    if (m_capacity > 0)
+        part = std::max(part, static_cast<double>(m_summary.records) / m_capacity);
+    return std::clamp(part, 0.0, 1.0);
+}
+
+OpenResult ReadLogFile(State& state, ReaderViews& views, const std::string& path,
+                       ReadSummary* summary) {
+    LogFileReader reader(state, views);
+    const OpenResult result = reader.open(path);
+    if (result.status == OpenStatus::Opened) {
+        while (reader.readSome(4096)) {
+        }
+        const ReadSummary done = reader.finish();
+        if (summary)
+            *summary = done;
+    }
+    return result;
+}
+
+} // namespace zrm

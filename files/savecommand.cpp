@@ -1,1 +1,79 @@
-// placeholder
+#include "files/savecommand.h"
+
+#include "app/messagebox.h"
+#include "app/state.h"
+#include "files/recorder.h"
+#include "files/savepaths.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFileDialog>
+
+namespace zrm {
+
+SaveCommand::SaveCommand(State& state, Recorder& recorder, QWidget* dialogParent)
+    : m_state(state), m_recorder(recorder), m_dialogParent(dialogParent) {}
+
+void SaveCommand::setFileChooser(std::function<QString(const QString&)> chooser) {
+    m_chooser = std::move(chooser);
+}
+
+void SaveCommand::setMessageHandler(std::function<void(const QString&)> handler) {
+    m_message = std::move(handler);
+}
+
+void SaveCommand::setQuestionHandler(std::function<bool(const QString&)> handler) {
+    m_question = std::move(handler);
+}
+
+void SaveCommand::run() {
+    const std::string dataFolder = m_recorder.dataFolder();
+    if (!hasRecordingToSave(m_state.samples, dataFolder))
+        return;
+    // Records still in an open working file must be in the copy.
+    m_recorder.closeLogFile();
+    const QString chosen = chooseFile(QString::fromStdString(dataFolder));
+    if (chosen.isEmpty())
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const SaveResult result =
+        saveRecording(m_state.samples, dataFolder, QFile::encodeName(chosen).toStdString(),
+                      [this] { return ask(QStringLiteral("Overwrite file?")); });
+    QApplication::restoreOverrideCursor();
+    if (!result.message.empty())
+        message(QString::fromStdString(result.message));
+}
+
+QString SaveCommand::chooseFile(const QString& initialFolder) {
+    if (m_chooser)
+        return m_chooser(initialFolder);
+    QFileDialog dialog(m_dialogParent, QStringLiteral("Save Data File"), initialFolder,
+                       QStringLiteral("Data files (*)"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(QStringLiteral("000"));
+    // The command asks its own question, about the older recording as a whole.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
+}
+
+void SaveCommand::message(const QString& text) {
+    if (m_message)
+        m_message(text);
+    else
+        showMessage(m_dialogParent, text);
+}
+
+bool SaveCommand::ask(const QString& question) {
+    if (m_question)
+        return m_question(question);
+    // The wait cursor is for the copying, not for the question.
+    QApplication::restoreOverrideCursor();
+    const bool yes = askYesNo(m_dialogParent, question);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    return yes;
+}
+
+} // namespace zrm

@@ -1,0 +1,119 @@
+#pragma once
+
+#include "app/state.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zrm {
+
+// What the reader tells the list, the status bar and the graph. The window
+// forwards to its widgets; the command-line tool and the tests collect.
+struct ReaderViews {
+    virtual ~ReaderViews() = default;
+    virtual void clearList() = 0;                                      // grid to its heading row
+    virtual void addListRow(std::string_view tabText) = 0;             // "number\tvalue\ttime"
+    virtual void setPanelText(int panel, const std::string& text) = 0; // panels 1 to 4
+    virtual void redrawGraphForUnit() = 0; // limits of UnitText's quantity, new frame
+    virtual void repaintGraph() = 0;       // clear and plot the buffered samples
+};
+
+enum class OpenStatus {
+    Opened,      // header accepted; read the records with readSome, then finish
+    NotFound,    // no file of that name: nothing was changed, nothing to report
+    CannotOpen,  // the file exists but cannot be read: nothing was changed
+    WrongFormat, // empty, or the first field is not the header text
+};
+
+struct OpenResult {
+    OpenStatus status = OpenStatus::NotFound;
+    // "Wrong file format!", or the file and the reason it cannot be opened.
+    std::string message;
+};
+
+struct ReadSummary {
+    std::int32_t records = 0;      // records loaded, at most BufferSize
+    std::int64_t skippedLines = 0; // damaged lines left out before the BufferSize cut
+    // Empty, or the file and the reason when reading stopped on an input error;
+    // the records before it stay loaded.
+    std::string readError;
+};
+
+// Loads a log file into the sample buffers, the statistics, the list and the
+// status bar, a slice at a time so that a window can stay responsive and show
+// progress: open, then readSome until it returns false, then finish.
+//
+// A damaged line (not five fields, a record number, value or time that does not
+// parse) is skipped and counted; it takes no place in the buffers. Blank lines
+// are ignored. Records beyond BufferSize are not read.
+class LogFileReader {
+  public:
+    LogFileReader(State& state, ReaderViews& views);
+    ~LogFileReader();
+    LogFileReader(const LogFileReader&) = delete;
+    LogFileReader& operator=(const LogFileReader&) = delete;
+
+    // Leading and trailing blanks of path are ignored. On Opened the list is
+    // empty, panel 1 names the file with its modification time, the buffers are
+    // fresh and FileRecordCount and StatCount are 0. On WrongFormat the list,
+    // SampleValues, SampleTimes and FileRecordCount are emptied; the
+    // statistics and the panels keep their contents.
+    OpenResult open(std::string path);
+
+    // Reads up to maxLines further lines (records, damaged or blank). True
+    // while there is more to read.
+    bool readSome(std::size_t maxLines);
+
+    // Closes the file. When records were loaded: ReadingUnit, the graph's
+    // frame and panels 2 to 4. Panel 1 gets the number of skipped lines, if any.
+    // The graph is repainted in every case.
+    ReadSummary finish();
+
+    // 0 to 1: the part of the file read, or of BufferSize filled when that is
+    // further along.
+    double progress() const;
+
+  private:
+    enum class LineKind { None, Line, Overlong };
+    LineKind nextLine(std::string_view& line);
+    void takeLine(std::string_view line);
+    void addRecord(std::string_view acMarker, std::string_view valueText, std::string_view unitText,
+                   DateTime time);
+    void close();
+
+    State& m_state;
+    ReaderViews& m_views;
+    std::FILE* m_file = nullptr;
+    std::vector<char> m_buffer;
+    std::size_t m_begin = 0, m_end = 0; // unread bytes of m_buffer
+    bool m_eof = false;
+    bool m_discarding = false; // inside a line too long for the buffer
+    std::uintmax_t m_fileSize = 0;
+    std::uintmax_t m_consumed = 0;
+    std::int32_t m_capacity = 0; // BufferSize when the file was opened
+    bool m_opened = false;
+    std::string m_path;
+    std::string m_panel1;
+    ReadSummary m_summary;
+    std::string m_valueScratch;
+    std::string m_row;
+};
+
+// The whole read in one call, as the window's open command does it after its
+// file dialog: open, read every line, finish. summary may be null.
+OpenResult ReadLogFile(State& state, ReaderViews& views, const std::string& path,
+                       ReadSummary* summary = nullptr);
+
+// Panel 1 after a file was opened: "name: yyyy/mm/dd hh:MM:ss", the name being
+// the part of path after its last "/".
+std::string fileNamePanelText(std::string_view path, DateTime modified);
+
+// Panel 1's note on damaged lines: ", 1 damaged line skipped" or
+// ", 3 damaged lines skipped".
+std::string skippedLinesText(std::int64_t count);
+
+} // namespace zrm

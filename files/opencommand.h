@@ -1,0 +1,83 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+class QProgressBar;
+class QProgressDialog;
+class QWidget;
+
+namespace zrm {
+
+struct State;
+class GraphWindow;
+class ListWindow;
+class LogFileReader;
+class Recorder;
+
+// "&Open Data File...": the file dialog, then the file is read a slice at a
+// time from timer events, so the windows keep painting and answering; a read
+// that takes longer than half a second shows a modal progress dialog, which
+// also keeps the other commands away until it ends.
+class OpenCommand : public QObject {
+    Q_OBJECT
+  public:
+    using PanelSetter = std::function<void(int panel, const QString& text)>;
+
+    // setPanel writes status bar panels 1 to 4; dialogParent owns the file
+    // dialog, the messages and the progress dialog.
+    OpenCommand(State& state, Recorder& recorder, ListWindow& list, GraphWindow& graph,
+                PanelSetter setPanel, QWidget* dialogParent);
+    ~OpenCommand() override;
+
+    // The menu command once the main window allowed it (no run active).
+    void run();
+
+    // Reads path as the command does after its dialog: nothing happens for a
+    // name that is no file, a message for one that cannot be read or has the
+    // wrong format. Returns at once; finished() follows when the read ends.
+    void openFile(const QString& path);
+
+    // True from openFile until finished(): Begin and the other file commands
+    // must wait, as they would change the buffers being filled.
+    bool isReading() const { return m_reader != nullptr; }
+
+    // Replaces the file dialog (tests): gets the initial folder, returns the
+    // chosen path or an empty text for cancel.
+    void setFileChooser(std::function<QString(const QString& initialFolder)> chooser);
+    // Replaces the message box (tests).
+    void setMessageHandler(std::function<void(const QString&)> handler);
+
+  signals:
+    // The read has ended: loaded, refused, or stopped by an input error.
+    void finished();
+
+  private:
+    class Views;
+
+    QString chooseFile(const QString& initialFolder);
+    void message(const QString& text);
+    void readSlice();
+    void showProgress();
+    void endRead();
+
+    State& m_state;
+    Recorder& m_recorder;
+    GraphWindow& m_graph;
+    QWidget* m_dialogParent;
+    std::unique_ptr<Views> m_views;
+    std::unique_ptr<LogFileReader> m_reader;
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    QProgressDialog* m_progress = nullptr;
+    QProgressBar* m_progressBar = nullptr;
+    std::function<QString(const QString&)> m_chooser;
+    std::function<void(const QString&)> m_message;
+};
+
+} // namespace zrm

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+namespace zrm {
+
+struct State;
+class Recorder;
+
+// "&Save Data File...": copies the working log files of the last run to a name
+// the user chooses (base.000, base.001, …) and then removes them from the data
+// folder. Does nothing when there is no unsaved recording.
+class SaveCommand {
+  public:
+    // dialogParent owns the file dialog, the question and the messages.
+    SaveCommand(State& state, Recorder& recorder, QWidget* dialogParent);
+
+    // The menu command once the main window allowed it (no run active).
+    void run();
+
+    // Replaces the file dialog (tests): gets the initial folder, returns the
+    // chosen path or an empty text for cancel.
+    void setFileChooser(std::function<QString(const QString& initialFolder)> chooser);
+    // Replace the message box and the Yes/No question (tests).
+    void setMessageHandler(std::function<void(const QString&)> handler);
+    void setQuestionHandler(std::function<bool(const QString&)> handler);
+
+  private:
+    QString chooseFile(const QString& initialFolder);
+    void message(const QString& text);
+    bool ask(const QString& question);
+
+    State& m_state;
+    Recorder& m_recorder;
+    QWidget* m_dialogParent;
+    std::function<QString(const QString&)> m_chooser;
+    std::function<void(const QString&)> m_message;
+    std::function<bool(const QString&)> m_question;
+};
+
+} // namespace zrm
