@@ -4,12 +4,14 @@
 #include "app/startup.h"
 #include "app/state.h"
 #include "meter/demometer.h"
+#include "meter/scenarios.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QStyleFactory>
 #include <QTimer>
 
+#include <cstdio>
 #include <memory>
 
 int main(int argc, char** argv) {
@@ -43,6 +45,13 @@ int main(int argc, char** argv) {
         QStringLiteral("Run with a simulated meter on a pseudo-terminal and start recording at "
                        "once, so every view can be tried without a meter."));
     parser.addOption(demo);
+    const QCommandLineOption scenario(
+        QStringLiteral("scenario"),
+        QStringLiteral("With --demo: what the simulated meter measures (tour, volts, "
+                       "millivolts, current, resistance, capacitance, frequency, duty, "
+                       "temperature, overload, hold, lowbattery, garbled; default tour)."),
+        QStringLiteral("NAME"), QStringLiteral("tour"));
+    parser.addOption(scenario);
     parser.process(app);
 
     auto state = std::make_unique<zrm::State>();
@@ -54,7 +63,12 @@ int main(int argc, char** argv) {
     if (parser.isSet(port))
         window.setPortOverride(parser.value(port));
 
-    zrm::DemoMeter demoMeter;
+    const std::string scenarioName = parser.value(scenario).toStdString();
+    if (!zrm::isScenario(scenarioName)) {
+        std::fprintf(stderr, "zrm: no scenario \"%s\"\n", scenarioName.c_str());
+        return 2;
+    }
+    zrm::DemoMeter demoMeter(nullptr, scenarioName);
     if (parser.isSet(demo)) {
         QString error;
         if (!demoMeter.start(&error)) {
@@ -62,7 +76,9 @@ int main(int argc, char** argv) {
             return 1;
         }
         window.setPortOverride(demoMeter.devicePath());
+        // Every packet is a sample, so the list and the graph fill at once.
         window.setContinueTicked(true);
+        window.setIntervalText(QStringLiteral("0"));
         QTimer::singleShot(0, &window, [&window] { window.run().begin(); });
     }
     window.show();

@@ -59,6 +59,12 @@ MainWindow::MainWindow(State& state, QWidget* parent)
     m_list = new ListWindow(this);
     connect(m_graph, &GraphWindow::rangeError, this,
             [this](const QString& text) { setPanelText(1, text); });
+    // A range error of an earlier quantity must not stay once the meter
+    // measures one whose limits are fine; other panel 1 texts stay.
+    connect(m_graph, &GraphWindow::rangeValid, this, [this] {
+        if (panelText(1).startsWith(QStringLiteral("Range error:")))
+            setPanelText(1, QString());
+    });
 
     m_recorder = std::make_unique<Recorder>(m_state, *static_cast<RecorderViews*>(this));
     m_run = new AcquisitionRun(m_state, *m_recorder, *this, this);

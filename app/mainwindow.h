@@ -57,6 +57,7 @@ class MainWindow : public QMainWindow, private RunHost {
     void setPortOverride(const QString& device);
     // Ticks or clears "Continue" as a click would.
     void setContinueTicked(bool ticked);
+    void setIntervalText(const QString& seconds);
     AcquisitionRun& run() { return *m_run; }
     Recorder& recorder() { return *m_recorder; }
 

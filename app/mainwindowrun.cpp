@@ -19,6 +19,8 @@ void MainWindow::setContinueTicked(bool ticked) {
     continueClicked();
 }
 
+void MainWindow::setIntervalText(const QString& seconds) { m_txtInterval->setText(seconds); }
+
 void MainWindow::message(const QString& text) { m_message(text); }
 
 bool MainWindow::continueTicked() const { return m_chkContinue->isChecked(); }

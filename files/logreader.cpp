@@ -84,21 +84,6 @@ bool splitCanonical(std::string_view line, RecordView& record) {
 // The plain counting step of UpdateStatistics, for the common case of a record
 // in the unit counted last: the full update also writes the three panel texts,
 // which would cost most of the time of a long read.
-bool countSameUnit(Statistics& stats, const CurrentReading& reading) {
-    if (stats.StatCount <= 0 || stats.StatCount == std::numeric_limits<std::int32_t>::max() ||
-        reading.UnitText != stats.PrevUnitText)
-        return false;
-    const double value = reading.LastValue;
-    const double count = static_cast<double>(stats.StatCount) + 1;
-    ++stats.StatCount;
-    if (value < stats.StatMin)
-        stats.StatMin = value;
-    if (value > stats.StatMax)
-        stats.StatMax = value;
-    stats.StatAverage = ((count - 1) * stats.StatAverage + value) / count;
-    return true;
-}
-
 void appendNumber(std::string& out, std::int64_t value) {
     char digits[24];
     const auto result = std::to_chars(digits, digits + sizeof digits, value);
@@ -332,8 +317,7 @@ void LogFileReader::addRecord(std::string_view acMarker, std::string_view valueT
     Statistics& stats = m_state.stats;
     if (i == 1)
         stats.PrevUnitText = reading.UnitText;
-    if (!countSameUnit(stats, reading))
-        UpdateStatistics(stats, reading);
+    CountStatistics(stats, reading);
 }
 
 ReadSummary LogFileReader::finish() {

@@ -118,6 +118,8 @@ std::int32_t GraphWindow::pictureHeightTwips() const {
 void GraphWindow::reportFrame(const GraphFrame& frame) {
     if (!frame.rangeError.empty())
         emit rangeError(qText(frame.rangeError));
+    else
+        emit rangeValid();
 }
 
 void GraphWindow::DrawGraphFrame() {

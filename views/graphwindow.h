@@ -64,6 +64,8 @@ class GraphWindow : public QWidget {
   signals:
     // "Range error: low -- …" for status bar panel 1.
     void rangeError(const QString& text);
+    // A frame was drawn: the limits of the current quantity are usable.
+    void rangeValid();
 
   protected:
     void showEvent(QShowEvent* event) override;

@@ -15,7 +15,7 @@ std::string panelValue(double value, bool overload, const std::string& unitText)
 
 } // namespace
 
-StatisticsPanels UpdateStatistics(Statistics& stats, const CurrentReading& reading) {
+void CountStatistics(Statistics& stats, const CurrentReading& reading) {
     const double value = reading.LastValue;
     if (reading.UnitText != stats.PrevUnitText) {
         if (stats.PrevUnitText.empty() || !SameQuantity(stats.PrevUnitText, reading.UnitText)) {
@@ -45,7 +45,12 @@ StatisticsPanels UpdateStatistics(Statistics& stats, const CurrentReading& readi
             stats.StatMax = value;
         stats.StatAverage = ((count - 1) * stats.StatAverage + value) / count;
     }
-    stats.PrevUnitText = reading.UnitText;
+    if (stats.PrevUnitText != reading.UnitText)
+        stats.PrevUnitText = reading.UnitText;
+}
+
+StatisticsPanels UpdateStatistics(Statistics& stats, const CurrentReading& reading) {
+    CountStatistics(stats, reading);
     return statisticsPanels(stats, reading.UnitText);
 }
 

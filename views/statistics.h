@@ -18,6 +18,10 @@ struct StatisticsPanels {
 // sample counted after a start sets minimum, maximum and average to itself.
 StatisticsPanels UpdateStatistics(Statistics& stats, const CurrentReading& reading);
 
+// The counting of UpdateStatistics without the panel texts, for a reader that
+// counts a million records and writes the panels once at the end.
+void CountStatistics(Statistics& stats, const CurrentReading& reading);
+
 // The panel texts of the statistics as they stand, in unitText. Values at or
 // above the overload marker read "0L "; the average follows the maximum.
 StatisticsPanels statisticsPanels(const Statistics& stats, const std::string& unitText);
