@@ -1,11 +1,11 @@
 #include "app/mainwindow.h"
 
 #include "app/helpwindow.h"
+#include "app/messagebox.h"
+#include "app/state.h"
 #include "files/opencommand.h"
 #include "files/printing.h"
 #include "files/savecommand.h"
-#include "app/messagebox.h"
-#include "app/state.h"
 #include "meter/samplingschedule.h"
 #include "views/analogmeterview.h"
 #include "views/canvas.h"

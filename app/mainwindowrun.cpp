@@ -12,22 +12,34 @@
 
 namespace zrm {
 
-void MainWindow::setPortOverride(const QString& device) { m_run->setPortOverride(device); }
+void MainWindow::setPortOverride(const QString& device) {
+    m_run->setPortOverride(device);
+}
 
 void MainWindow::setContinueTicked(bool ticked) {
     m_chkContinue->setChecked(ticked);
     continueClicked();
 }
 
-void MainWindow::setIntervalText(const QString& seconds) { m_txtInterval->setText(seconds); }
+void MainWindow::setIntervalText(const QString& seconds) {
+    m_txtInterval->setText(seconds);
+}
 
-void MainWindow::message(const QString& text) { m_message(text); }
+void MainWindow::message(const QString& text) {
+    m_message(text);
+}
 
-bool MainWindow::continueTicked() const { return m_chkContinue->isChecked(); }
+bool MainWindow::continueTicked() const {
+    return m_chkContinue->isChecked();
+}
 
-QString MainWindow::intervalText() const { return m_txtInterval->text(); }
+QString MainWindow::intervalText() const {
+    return m_txtInterval->text();
+}
 
-QString MainWindow::timeText() const { return m_txtTime->text(); }
+QString MainWindow::timeText() const {
+    return m_txtTime->text();
+}
 
 void MainWindow::showStatistics(const StatisticsPanels& panels) {
     setPanelText(2, QString::fromStdString(panels.min));
@@ -35,7 +47,9 @@ void MainWindow::showStatistics(const StatisticsPanels& panels) {
     setPanelText(4, QString::fromStdString(panels.average));
 }
 
-void MainWindow::setPanel1(const QString& text) { setPanelText(1, text); }
+void MainWindow::setPanel1(const QString& text) {
+    setPanelText(1, text);
+}
 
 void MainWindow::setRunningCaption(bool running) {
     m_btnWork->setText(running ? QStringLiteral("Stop") : QStringLiteral("Begin"));
@@ -46,14 +60,20 @@ void MainWindow::tooManyFiles() {
     QCoreApplication::exit(1);
 }
 
-void MainWindow::clearList() { m_list->clearRows(); }
+void MainWindow::clearList() {
+    m_list->clearRows();
+}
 
 void MainWindow::addListRow(const std::string& tabText) {
     m_list->addRow(QString::fromStdString(tabText));
 }
 
-void MainWindow::repaintGraph() { m_graph->refresh(); }
+void MainWindow::repaintGraph() {
+    m_graph->refresh();
+}
 
-void MainWindow::plotGraphPoint(std::int32_t n) { m_graph->PlotGraphPoint(n); }
+void MainWindow::plotGraphPoint(std::int32_t n) {
+    m_graph->PlotGraphPoint(n);
+}
 
 } // namespace zrm

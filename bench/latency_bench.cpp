@@ -22,8 +22,7 @@
 namespace {
 
 void BM_PacketToDisplay(benchmark::State& bench) {
-    const std::filesystem::path home =
-        std::filesystem::temp_directory_path() / "zrm-latency-bench";
+    const std::filesystem::path home = std::filesystem::temp_directory_path() / "zrm-latency-bench";
     std::filesystem::create_directories(home);
     zrm::writeBrandingFile(home / "ZRM.inf", "Bench", "bench.example");
     auto pty = zrm::PseudoTerminal::open();
@@ -43,14 +42,13 @@ void BM_PacketToDisplay(benchmark::State& bench) {
     int value = 0;
     for (auto _ : bench) {
         value = (value + 1) % 1000;
-        const zrm::Packet packet = zrm::encodePacket(
-            zrm::displayForValue(value, zrm::lcdFlag(zrm::LcdBit::Volt)));
+        const zrm::Packet packet =
+            zrm::encodePacket(zrm::displayForValue(value, zrm::lcdFlag(zrm::LcdBit::Volt)));
         QElapsedTimer timer;
         timer.start();
         zrm::writeAll(pty->masterFd(), packet);
         const auto expected = zrm::displayForValue(value, 0).digits;
-        while (window.digitalView()->image().lblData[3] !=
-                   zrm::digitCaption(expected[3]) ||
+        while (window.digitalView()->image().lblData[3] != zrm::digitCaption(expected[3]) ||
                state->reading.Reading != value)
             QApplication::processEvents(QEventLoop::AllEvents, 1);
         window.repaint();

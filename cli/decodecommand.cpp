@@ -36,15 +36,11 @@ struct FileCloser {
 } // namespace
 
 int runDecode(const Args& args, std::ostream& out, std::ostream& err) {
-    std::string home;
-    Args files;
-    try {
-        home = optionValue(args, "--home").value_or("");
-        files = positionalArgs(args, {"--home"});
-    } catch (const std::invalid_argument& e) {
-        err << "zrm-cli decode: " << e.what() << "\n";
+    const auto parsed = homeAndFiles(args, "decode", err);
+    if (!parsed)
         return 2;
-    }
+    const std::string& home = parsed->home;
+    const Args& files = parsed->files;
     if (files.size() > 1) {
         err << "zrm-cli decode: more than one input file\n";
         return 2;

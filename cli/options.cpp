@@ -1,5 +1,6 @@
 #include "cli/options.h"
 
+#include <ostream>
 #include <stdexcept>
 
 namespace zrm::cli {
@@ -29,6 +30,16 @@ Args positionalArgs(const Args& args, std::initializer_list<const char*> options
             rest.push_back(args[i]);
     }
     return rest;
+}
+
+std::optional<HomeAndFiles> homeAndFiles(const Args& args, const char* command, std::ostream& err) {
+    try {
+        return HomeAndFiles{optionValue(args, "--home").value_or(""),
+                            positionalArgs(args, {"--home"})};
+    } catch (const std::invalid_argument& e) {
+        err << "zrm-cli " << command << ": " << e.what() << "\n";
+        return std::nullopt;
+    }
 }
 
 } // namespace zrm::cli

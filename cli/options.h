@@ -2,6 +2,7 @@
 
 #include "cli/commands.h"
 
+#include <iosfwd>
 #include <optional>
 #include <string>
 
@@ -10,6 +11,15 @@ namespace zrm::cli {
 // The value after `name` in args ("--home DIR"), if the option is there.
 // Throws std::invalid_argument when the option ends the line.
 std::optional<std::string> optionValue(const Args& args, const std::string& name);
+
+// "[--home DIR] [FILE]" of a command that reads one file: the home option and
+// the file names given. Nothing when the line is malformed; the message has
+// gone to err, prefixed with the command's name.
+struct HomeAndFiles {
+    std::string home;
+    Args files;
+};
+std::optional<HomeAndFiles> homeAndFiles(const Args& args, const char* command, std::ostream& err);
 
 // The arguments that are neither options nor option values.
 Args positionalArgs(const Args& args, std::initializer_list<const char*> optionsWithValue);

@@ -32,11 +32,11 @@ extern "C" void onStopSignal(int) {
 
 // Ctrl-C and SIGTERM end the recording in order, through the event loop.
 class StopSignals {
-public:
+  public:
     StopSignals() {
         if (::pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
             throw std::runtime_error("cannot create a pipe for signals");
-        struct sigaction action{};
+        struct sigaction action {};
         action.sa_handler = onStopSignal;
         sigemptyset(&action.sa_mask);
         for (int signal : {SIGINT, SIGTERM})
@@ -53,13 +53,13 @@ public:
     }
     std::unique_ptr<QSocketNotifier> notifier;
 
-private:
+  private:
     struct sigaction m_previous[2]{};
 };
 
 // A run without windows: "Continue" ticked, one output line per sample.
 class ConsoleHost : public RunHost {
-public:
+  public:
     ConsoleHost(std::ostream& out, std::ostream& err, QString interval, QString seconds)
         : m_out(out), m_err(err), m_interval(std::move(interval)), m_seconds(std::move(seconds)) {}
 
@@ -82,7 +82,7 @@ public:
     void repaintGraph() override {}
     void plotGraphPoint(std::int32_t) override {}
 
-private:
+  private:
     std::ostream& m_out;
     std::ostream& m_err;
     QString m_interval;
@@ -144,11 +144,10 @@ int runRecord(const Args& args, std::ostream& out, std::ostream& err) {
         if (samples && ++recorded >= *samples)
             run.stop();
     });
-    QObject::connect(&run, &AcquisitionRun::phaseChanged, &loop,
-                     [&](AcquisitionRun::Phase phase) {
-                         if (phase == AcquisitionRun::Phase::Idle)
-                             loop.quit();
-                     });
+    QObject::connect(&run, &AcquisitionRun::phaseChanged, &loop, [&](AcquisitionRun::Phase phase) {
+        if (phase == AcquisitionRun::Phase::Idle)
+            loop.quit();
+    });
     StopSignals stopSignals;
     QObject::connect(stopSignals.notifier.get(), &QSocketNotifier::activated, &loop, [&] {
         char byte;

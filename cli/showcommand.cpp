@@ -41,15 +41,11 @@ class PrintingViews : public ReaderViews {
 } // namespace
 
 int runShow(const Args& args, std::ostream& out, std::ostream& err) {
-    std::string home;
-    Args files;
-    try {
-        home = optionValue(args, "--home").value_or("");
-        files = positionalArgs(args, {"--home"});
-    } catch (const std::invalid_argument& e) {
-        err << "zrm-cli show: " << e.what() << "\n";
+    const auto parsed = homeAndFiles(args, "show", err);
+    if (!parsed)
         return 2;
-    }
+    const std::string& home = parsed->home;
+    const Args& files = parsed->files;
     if (files.size() != 1) {
         err << "zrm-cli show: name one log file\n";
         return 2;

@@ -1,4 +1,5 @@
 #include "dialogs/colordialog.h"
+#include "dialogs/dialogbuttons.h"
 
 #include "app/messagebox.h"
 #include "app/state.h"
@@ -95,13 +96,10 @@ ColorDialog::ColorDialog(const Settings& settings, const ColorSettings& current,
     columns->addSpacing(twipsToPixels(240, ppt));
     columns->addWidget(frame2);
 
-    m_btnOK = new QPushButton(QStringLiteral("&OK"), this);
-    m_btnOK->setObjectName(QStringLiteral("btnOK"));
-    m_btnOK->setDefault(true);
-    m_btnCancel = new QPushButton(QStringLiteral("&Cancel"), this);
-    m_btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    const OkCancel buttonPair = makeOkCancel(this);
+    m_btnOK = buttonPair.ok;
+    m_btnCancel = buttonPair.cancel;
     connect(m_btnOK, &QPushButton::clicked, this, &ColorDialog::okClicked);
-    connect(m_btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(m_btnOK);

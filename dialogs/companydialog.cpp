@@ -1,4 +1,5 @@
 #include "dialogs/companydialog.h"
+#include "dialogs/dialogbuttons.h"
 
 #include "app/messagebox.h"
 #include "dialogs/branding.h"
@@ -43,13 +44,10 @@ CompanyDialog::CompanyDialog(const std::string& programFolder, QWidget* parent)
     m_label1->setBuddy(m_text1);
     m_label2->setBuddy(m_text2);
 
-    m_btnOK = new QPushButton(QStringLiteral("&OK"), this);
-    m_btnOK->setObjectName(QStringLiteral("btnOK"));
-    m_btnOK->setDefault(true);
-    m_btnCancel = new QPushButton(QStringLiteral("&Cancel"), this);
-    m_btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    const OkCancel buttonPair = makeOkCancel(this);
+    m_btnOK = buttonPair.ok;
+    m_btnCancel = buttonPair.cancel;
     connect(m_btnOK, &QPushButton::clicked, this, &CompanyDialog::okClicked);
-    connect(m_btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();

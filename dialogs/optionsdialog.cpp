@@ -1,4 +1,5 @@
 #include "dialogs/optionsdialog.h"
+#include "dialogs/dialogbuttons.h"
 
 #include "app/inifile.h"
 #include "app/messagebox.h"
@@ -141,13 +142,10 @@ OptionsDialog::OptionsDialog(State& state, QWidget* parent)
         QFontMetrics(font()).horizontalAdvance(QStringLiteral(" 00000000000")));
     fileSizeLabel->setBuddy(m_txtFileSize);
 
-    m_btnOK = new QPushButton(QStringLiteral("OK"), this);
-    m_btnOK->setObjectName(QStringLiteral("btnOK"));
-    m_btnOK->setDefault(true);
-    m_btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
-    m_btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    const OkCancel buttonPair = makeOkCancel(this, QStringLiteral("OK"), QStringLiteral("Cancel"));
+    m_btnOK = buttonPair.ok;
+    m_btnCancel = buttonPair.cancel;
     connect(m_btnOK, &QPushButton::clicked, this, &OptionsDialog::okClicked);
-    connect(m_btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(fileSizeLabel);

@@ -1,4 +1,5 @@
 #include "dialogs/portdialog.h"
+#include "dialogs/dialogbuttons.h"
 
 #include "app/messagebox.h"
 #include "app/settingskeys.h"
@@ -121,13 +122,10 @@ PortDialog::PortDialog(const Settings& settings, QWidget* parent)
     deviceRow->addWidget(deviceLabel);
     deviceRow->addWidget(m_cmbDevice, 1);
 
-    m_btnOK = new QPushButton(QStringLiteral("&OK"), this);
-    m_btnOK->setObjectName(QStringLiteral("btnOK"));
-    m_btnOK->setDefault(true);
-    m_btnCancel = new QPushButton(QStringLiteral("&Cancel"), this);
-    m_btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    const OkCancel buttonPair = makeOkCancel(this);
+    m_btnOK = buttonPair.ok;
+    m_btnCancel = buttonPair.cancel;
     connect(m_btnOK, &QPushButton::clicked, this, &PortDialog::okClicked);
-    connect(m_btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(m_btnOK);

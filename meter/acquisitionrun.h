@@ -19,7 +19,7 @@ struct State;
 // and the places its results go. The main window is one host, zrm-cli record
 // another.
 class RunHost : public RecorderViews {
-public:
+  public:
     virtual bool continueTicked() const = 0;
     virtual QString intervalText() const = 0;
     virtual QString timeText() const = 0;
@@ -39,7 +39,7 @@ public:
 class AcquisitionRun : public QObject {
     Q_OBJECT
 
-public:
+  public:
     enum class Phase { Idle, Waiting, Running };
     using Clock = std::function<DateTime()>;
 
@@ -60,12 +60,12 @@ public:
     Phase phase() const { return m_phase; }
     QString device() const { return m_link.device(); }
 
-signals:
+  signals:
     void phaseChanged(Phase phase);
     // Every recorded sample, for hosts that count them.
     void sampleRecorded();
 
-private:
+  private:
     bool packetArrived(const Packet& packet);
     void startRecording();
     void pass(const PacketOutcome& outcome);

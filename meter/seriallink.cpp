@@ -28,7 +28,8 @@ PortSettings readPortSettings(const Settings& settings, QString* error) {
     const QString dataBits = text(ini, settingskey::DataBit, "8", settingcapacity::DataBit);
     const QString stopBits = text(ini, settingskey::StopBit, "1", settingcapacity::StopBit);
     const QChar parityLetter = parity.isEmpty() ? QChar() : parity.at(0).toUpper();
-    port.lineText = QStringLiteral("%1,%2,%3,%4").arg(baud, QString(parityLetter), dataBits, stopBits);
+    port.lineText =
+        QStringLiteral("%1,%2,%3,%4").arg(baud, QString(parityLetter), dataBits, stopBits);
 
     auto fail = [&](const QString& what) {
         if (error)
@@ -39,7 +40,8 @@ PortSettings readPortSettings(const Settings& settings, QString* error) {
     bool ok = false;
     port.baud = baud.toInt(&ok);
     if (!ok || port.baud <= 0)
-        return fail(QStringLiteral("the speed \"%1\" is not a number of bits per second").arg(baud));
+        return fail(
+            QStringLiteral("the speed \"%1\" is not a number of bits per second").arg(baud));
     if (parityLetter == u'N')
         port.parity = QSerialPort::NoParity;
     else if (parityLetter == u'E')
@@ -74,7 +76,9 @@ SerialLink::SerialLink(QObject* parent) : QObject(parent) {
     connect(&m_port, &QSerialPort::errorOccurred, this, &SerialLink::portError);
 }
 
-SerialLink::~SerialLink() { close(); }
+SerialLink::~SerialLink() {
+    close();
+}
 
 bool SerialLink::open(const PortSettings& settings, QString* error) {
     close();
@@ -107,7 +111,9 @@ void SerialLink::close() {
     m_framer.discard();
 }
 
-bool SerialLink::isOpen() const { return m_port.isOpen(); }
+bool SerialLink::isOpen() const {
+    return m_port.isOpen();
+}
 
 void SerialLink::discardInput() {
     m_framer.discard();

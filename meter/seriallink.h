@@ -32,7 +32,7 @@ PortSettings readPortSettings(const Settings& settings, QString* error);
 class SerialLink : public QObject {
     Q_OBJECT
 
-public:
+  public:
     // Returns whether the packet was accepted; a rejected packet makes the link
     // discard everything buffered, so framing starts afresh.
     using PacketHandler = std::function<bool(const Packet&)>;
@@ -49,12 +49,12 @@ public:
     bool isOpen() const;
     QString device() const { return m_device; }
 
-signals:
+  signals:
     // The port went away during use (device unplugged, peer closed, read
     // failure). The port is already closed.
     void lost(const QString& reason);
 
-private:
+  private:
     void readAvailable();
     void portError(QSerialPort::SerialPortError error);
     void discardInput();

@@ -18,7 +18,7 @@ namespace {
 namespace fs = std::filesystem;
 
 class Record : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         char pattern[] = "/tmp/zrm-record-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);

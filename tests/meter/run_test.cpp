@@ -29,7 +29,7 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 class FakeHost : public RunHost {
-public:
+  public:
     bool continueOn = true;
     QString interval = QStringLiteral("0");
     QString time = QStringLiteral("0");
@@ -77,7 +77,7 @@ std::vector<std::string> fileLines(const fs::path& path) {
 }
 
 class RunTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         char pattern[] = "/tmp/zrm-run-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
@@ -113,11 +113,12 @@ protected:
         sendBytes(encodePacket(displayForValue(value, flags)));
     }
     void sendBytes(std::span<const std::uint8_t> bytes) {
-        const std::string before(reinterpret_cast<const char*>(state->reading.PacketBytes.data()), 14);
+        const std::string before(reinterpret_cast<const char*>(state->reading.PacketBytes.data()),
+                                 14);
         ASSERT_EQ(writeAll(pty->masterFd(), bytes), WriteOutcome::Written);
         waitFor([&] {
-            return std::string(reinterpret_cast<const char*>(state->reading.PacketBytes.data()), 14) !=
-                       before ||
+            return std::string(reinterpret_cast<const char*>(state->reading.PacketBytes.data()),
+                               14) != before ||
                    pty->unreadBytes() == 0;
         });
         waitFor([&] { return pty->unreadBytes() == 0; });
@@ -264,7 +265,8 @@ TEST_F(RunTest, PortThatCannotBeOpenedLeavesTheProgramIdle) {
     EXPECT_FALSE(state->run.Running);
     EXPECT_TRUE(state->run.StopFlag);
     ASSERT_EQ(host.messages.size(), 1);
-    EXPECT_TRUE(host.messages[0].contains("/dev/zrm-no-such-port")) << host.messages[0].toStdString();
+    EXPECT_TRUE(host.messages[0].contains("/dev/zrm-no-such-port"))
+        << host.messages[0].toStdString();
 }
 
 TEST_F(RunTest, DataFolderThatCannotBeWrittenStopsTheRunWithAMessage) {
@@ -278,7 +280,8 @@ TEST_F(RunTest, DataFolderThatCannotBeWrittenStopsTheRunWithAMessage) {
 }
 
 TEST_F(RunTest, PortSettingsComeFromTheSettingsFileAtEveryBegin) {
-    std::ofstream(home / "ZRM.ini") << "[ZRM]\nCOM=3\nBaud=9600\nParity=Even\nDataBit=7\nStopBit=2\n";
+    std::ofstream(home / "ZRM.ini")
+        << "[ZRM]\nCOM=3\nBaud=9600\nParity=Even\nDataBit=7\nStopBit=2\n";
     state = std::make_unique<State>();
     initialiseState(*state, home.string());
     QString error;
