@@ -15,19 +15,17 @@
 #include <memory>
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("zrm"));
-    QApplication::setApplicationVersion(QStringLiteral(ZRM_VERSION));
-    // Fusion honours the button and box colours the settings give.
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-
     QCommandLineParser parser;
     parser.setApplicationDescription(
         QStringLiteral("ZRM shows and records the readings of a digital multimeter on a serial "
                        "port.\nThe program folder holds ZRM.ini, ZRM.inf, ZRM.hlp, logo.gif "
                        "and data/."));
-    parser.addHelpOption();
-    parser.addVersionOption();
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
+                                  QStringLiteral("Show this text."));
+    const QCommandLineOption version(QStringLiteral("version"),
+                                     QStringLiteral("Show the version."));
+    parser.addOption(help);
+    parser.addOption(version);
     const QCommandLineOption home(
         QStringLiteral("home"),
         QStringLiteral("Use DIR as the program folder (default: $ZRM_HOME, else the folder of "
@@ -52,7 +50,31 @@ int main(int argc, char** argv) {
                        "temperature, overload, hold, lowbattery, garbled; default tour)."),
         QStringLiteral("NAME"), QStringLiteral("tour"));
     parser.addOption(scenario);
-    parser.process(app);
+    // The options are read before the window system is touched, so --help
+    // and --version work without a display.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    if (!parser.parse(arguments)) {
+        std::fprintf(stderr, "zrm: %s\n", qPrintable(parser.errorText()));
+        return 2;
+    }
+    if (parser.isSet(help)) {
+        std::fputs(qPrintable(parser.helpText().replace(QStringLiteral("<executable_name>"),
+                                                        QStringLiteral("zrm"))),
+                   stdout);
+        return 0;
+    }
+    if (parser.isSet(version)) {
+        std::printf("zrm %s\n", ZRM_VERSION);
+        return 0;
+    }
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("zrm"));
+    QApplication::setApplicationVersion(QStringLiteral(ZRM_VERSION));
+    // Fusion honours the button and box colours the settings give.
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
 
     auto state = std::make_unique<zrm::State>();
     zrm::initialiseState(*state, zrm::resolveProgramFolder(parser.value(home).toStdString()));

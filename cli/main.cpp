@@ -31,6 +31,15 @@ Commands:
       --device PATH writes to an existing serial device instead (2400 8N1),
       for example the end of a null-modem cable. --scenario list names the
       scenarios.
+  record [--home DIR] [--port DEVICE] [--interval SECONDS]
+         [--samples N | --seconds T]
+      Record from the meter without windows, as the program does with
+      "Continue" ticked: the log files go to DIR/data, one line per
+      recorded sample is printed (the list row's cells, tab-separated).
+      Ends after N samples, after T seconds of run time, or on Ctrl-C or
+      SIGTERM, with the log file closed and complete. The port is DEVICE,
+      else the one ZRM.ini names. A port that cannot be opened or is lost
+      gives one line on standard error and exit status 1.
   branding --company TEXT --web TEXT FILE
       Write the branding file FILE (ZRM.inf) with a company name and a web
       address.
