@@ -31,9 +31,7 @@ bool AcquisitionRun::begin() {
     if (m_phase != Phase::Idle)
         return true;
     QString error;
-    PortSettings port = readPortSettings(m_state.settings, &error);
-    if (!m_portOverride.isEmpty())
-        port.device = m_portOverride;
+    const PortSettings port = readPortSettings(m_state.settings, &error, m_portOverride);
     if (!error.isEmpty()) {
         m_host.message(error);
         return false;

@@ -1,35 +1,30 @@
 #include "meter/seriallink.h"
 
 #include "app/inifile.h"
-#include "app/settingskeys.h"
 #include "app/state.h"
+#include "dialogs/portkeys.h"
 
 namespace zrm {
 
-namespace {
-
-QString text(const IniFile& ini, std::string_view key, std::string_view fallback,
-             std::size_t capacity) {
-    return QString::fromStdString(ini.readText(key, fallback, capacity)).trimmed();
-}
-
-} // namespace
-
-PortSettings readPortSettings(const Settings& settings, QString* error) {
-    const IniFile ini(settings);
+PortSettings readPortSettings(const Settings& settings, QString* error,
+                              const QString& deviceOverride) {
+    const PortKeys keys = readPortKeys(IniFile(settings));
     PortSettings port;
-    const std::int32_t com = ini.readInt(settingskey::COM, 1);
-    port.device = text(ini, settingskey::Device, "", settingcapacity::Device);
-    if (port.device.isEmpty())
-        port.device = QStringLiteral("/dev/ttyS%1").arg(com - 1);
-
-    const QString baud = text(ini, settingskey::Baud, "2400", settingcapacity::Baud);
-    const QString parity = text(ini, settingskey::Parity, "N", settingcapacity::Parity);
-    const QString dataBits = text(ini, settingskey::DataBit, "8", settingcapacity::DataBit);
-    const QString stopBits = text(ini, settingskey::StopBit, "1", settingcapacity::StopBit);
+    port.device =
+        deviceOverride.isEmpty() ? QString::fromStdString(portDevicePath(keys)) : deviceOverride;
+    const QString baud = QString::fromStdString(keys.Baud).trimmed();
+    const QString parity = QString::fromStdString(keys.Parity).trimmed();
+    const QString dataBits = QString::fromStdString(keys.DataBit).trimmed();
+    const QString stopBits = QString::fromStdString(keys.StopBit).trimmed();
     const QChar parityLetter = parity.isEmpty() ? QChar() : parity.at(0).toUpper();
     port.lineText =
         QStringLiteral("%1,%2,%3,%4").arg(baud, QString(parityLetter), dataBits, stopBits);
+    if (port.device.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("COM%1 names no serial port; choose one under Com Port.")
+                         .arg(keys.COM);
+        return port;
+    }
 
     auto fail = [&](const QString& what) {
         if (error)

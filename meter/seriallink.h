@@ -23,9 +23,11 @@ struct PortSettings {
 };
 
 // Reads COM, Device, Baud, Parity, DataBit and StopBit afresh from the
-// settings file. A line setting that the port cannot take gives an error text
-// and nothing else.
-PortSettings readPortSettings(const Settings& settings, QString* error);
+// settings file; a non-empty deviceOverride (--port, the demo) replaces the
+// device they name. A line setting that the port cannot take, or a COM number
+// that names no port, gives an error text and nothing else.
+PortSettings readPortSettings(const Settings& settings, QString* error,
+                              const QString& deviceOverride = {});
 
 // The meter's serial line: bytes arrive on readyRead, are cut into 14-byte
 // packets and handed to the packet handler one by one. Nothing is ever sent.

@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+#include <termios.h>
+
 namespace zrm {
 namespace {
 
@@ -295,6 +297,30 @@ TEST_F(RunTest, PortSettingsComeFromTheSettingsFileAtEveryBegin) {
     std::ofstream(home / "ZRM.ini") << "[ZRM]\nDevice=" << pty->slavePath() << "\nBaud=fast\n";
     readPortSettings(state->settings, &error);
     EXPECT_TRUE(error.contains("fast")) << error.toStdString();
+
+    std::ofstream(home / "ZRM.ini") << "[ZRM]\nCOM=0\n";
+    readPortSettings(state->settings, &error);
+    EXPECT_TRUE(error.contains("COM0")) << error.toStdString();
+}
+
+TEST_F(RunTest, BeginOpensThePortWithTheStoredLineSettings) {
+    std::ofstream(home / "ZRM.ini") << "[ZRM]\nCOM=3\nDevice=" << pty->slavePath()
+                                    << "\nBaud=9600\nParity=None\nDataBit=8\nStopBit=1\n";
+    state = std::make_unique<State>();
+    initialiseState(*state, home.string());
+    recorder = std::make_unique<Recorder>(*state, host);
+    run = std::make_unique<AcquisitionRun>(*state, *recorder, host);
+    ASSERT_TRUE(run->begin()) << host.messages.join("; ").toStdString();
+    EXPECT_EQ(run->device().toStdString(), pty->slavePath());
+    termios line{};
+    ASSERT_EQ(tcgetattr(pty->slaveFd(), &line), 0);
+    EXPECT_EQ(cfgetispeed(&line), speed_t(B9600));
+
+    run->stop(); // the next Begin reads the file afresh
+    std::ofstream(home / "ZRM.ini") << "[ZRM]\nDevice=" << pty->slavePath() << "\nBaud=4800\n";
+    ASSERT_TRUE(run->begin());
+    ASSERT_EQ(tcgetattr(pty->slaveFd(), &line), 0);
+    EXPECT_EQ(cfgetispeed(&line), speed_t(B4800));
 }
 
 } // namespace
