@@ -89,6 +89,9 @@ class MainWindow : public QMainWindow, private RunHost {
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Closing the main window ends the program at once, also during a run,
+    // with the list, graph and help windows.
+    void closeEvent(QCloseEvent* event) override;
 
   private:
     void buildControls();

@@ -6,6 +6,7 @@
 #include "views/listwindow.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QPushButton>
@@ -53,6 +54,11 @@ void MainWindow::setPanel1(const QString& text) {
 
 void MainWindow::setRunningCaption(bool running) {
     m_btnWork->setText(running ? QStringLiteral("Stop") : QStringLiteral("Begin"));
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    QMainWindow::closeEvent(event);
+    QCoreApplication::quit();
 }
 
 void MainWindow::tooManyFiles() {
