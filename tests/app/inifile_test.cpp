@@ -1,5 +1,7 @@
 #include "app/inifile.h"
 
+#include "tests/support.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -21,11 +23,7 @@ namespace fs = std::filesystem;
 
 class IniFileTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/zrm-inifile-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        m_folder = pattern;
-    }
+    void SetUp() override { m_folder = test::makeTempFolder("zrm-inifile"); }
     void TearDown() override {
         fs::permissions(m_folder, fs::perms::owner_all, fs::perm_options::add);
         fs::remove_all(m_folder);

@@ -14,6 +14,8 @@
 #include <QPushButton>
 #include <QStatusBar>
 
+#include "tests/support.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -27,11 +29,7 @@ namespace fs = std::filesystem;
 
 class MainWindowTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/zrm-main-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        home = pattern;
-    }
+    void SetUp() override { home = test::makeTempFolder("zrm-main"); }
     void TearDown() override {
         window.reset();
         fs::remove_all(home);

@@ -2,6 +2,8 @@
 
 #include "app/state.h"
 
+#include "tests/support.h"
+
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -18,11 +20,7 @@ namespace fs = std::filesystem;
 
 class StartupTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/zrm-startup-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        m_folder = pattern;
-    }
+    void SetUp() override { m_folder = test::makeTempFolder("zrm-startup"); }
     void TearDown() override { fs::remove_all(m_folder); }
 
     State startWith(const std::string& iniContent) {

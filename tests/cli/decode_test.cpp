@@ -2,6 +2,8 @@
 #include "meter/encoder.h"
 #include "meter/scenarios.h"
 
+#include "tests/support.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,11 +21,7 @@ namespace fs = std::filesystem;
 
 class Decode : public ::testing::Test {
   protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/zrm-decode-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        home = pattern;
-    }
+    void SetUp() override { home = test::makeTempFolder("zrm-decode"); }
     void TearDown() override { fs::remove_all(home); }
 
     void writeBytes(const std::string& name, const std::vector<std::uint8_t>& bytes) {
@@ -38,13 +36,7 @@ class Decode : public ::testing::Test {
         return cli::runDecode({"--home", home.string(), (home / file).string()}, out, err);
     }
 
-    std::vector<std::string> lines() const {
-        std::vector<std::string> result;
-        std::istringstream in(out.str());
-        for (std::string line; std::getline(in, line);)
-            result.push_back(line);
-        return result;
-    }
+    std::vector<std::string> lines() const { return test::splitLines(out.str()); }
 
     fs::path home;
     std::ostringstream out, err;

@@ -3,6 +3,8 @@
 
 #include <QTimer>
 
+#include "tests/support.h"
+
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -20,9 +22,7 @@ namespace fs = std::filesystem;
 class Record : public ::testing::Test {
   protected:
     void SetUp() override {
-        char pattern[] = "/tmp/zrm-record-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        home = pattern;
+        home = test::makeTempFolder("zrm-record");
         QString error;
         ASSERT_TRUE(meter.start(&error)) << error.toStdString();
     }
@@ -34,13 +34,7 @@ class Record : public ::testing::Test {
         return cli::runRecord(args, out, err);
     }
 
-    std::vector<std::string> lines(const std::string& text) const {
-        std::vector<std::string> result;
-        std::istringstream in(text);
-        for (std::string line; std::getline(in, line);)
-            result.push_back(line);
-        return result;
-    }
+    std::vector<std::string> lines(const std::string& text) const { return test::splitLines(text); }
 
     fs::path home;
     DemoMeter meter;

@@ -1,5 +1,7 @@
 #include "cli/commands.h"
 
+#include "tests/support.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -22,11 +24,7 @@ std::string record(int n, const char* ac, const char* value) {
 
 class Show : public ::testing::Test {
   protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/zrm-show-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        home = pattern;
-    }
+    void SetUp() override { home = test::makeTempFolder("zrm-show"); }
     void TearDown() override { fs::remove_all(home); }
 
     std::string write(const std::string& name, const std::string& text) {
@@ -40,13 +38,7 @@ class Show : public ::testing::Test {
         return cli::runShow(args, out, err);
     }
 
-    std::vector<std::string> lines() const {
-        std::vector<std::string> result;
-        std::istringstream in(out.str());
-        for (std::string line; std::getline(in, line);)
-            result.push_back(line);
-        return result;
-    }
+    std::vector<std::string> lines() const { return test::splitLines(out.str()); }
 
     fs::path home;
     std::ostringstream out, err;

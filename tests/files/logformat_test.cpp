@@ -1,5 +1,7 @@
 #include "files/logformat.h"
 
+#include "tests/support.h"
+
 #include <gtest/gtest.h>
 
 #include <clocale>
@@ -10,9 +12,7 @@ namespace {
 
 using namespace std::chrono;
 
-DateTime at(int y, unsigned mo, unsigned d, int h, int mi, int s) {
-    return local_days{year{y} / month{mo} / day{d}} + hours{h} + minutes{mi} + seconds{s};
-}
+using test::at;
 
 const DateTime kAfternoon = at(2026, 12, 5, 15, 4, 5);
 

@@ -12,6 +12,8 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include "tests/support.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -31,9 +33,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono;
 
-DateTime at(int y, unsigned mo, unsigned d, int h, int mi, int s) {
-    return local_days{year{y} / month{mo} / day{d}} + hours{h} + minutes{mi} + seconds{s};
-}
+using test::at;
 
 const std::string kHeader = "\"ZRM log file!!!\"\r\n";
 
@@ -64,9 +64,7 @@ class FakeViews : public ReaderViews {
 class LogReaderTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        char folderTemplate[] = "/tmp/zrm-reader-XXXXXX";
-        ASSERT_NE(::mkdtemp(folderTemplate), nullptr);
-        m_folder = folderTemplate;
+        m_folder = test::makeTempFolder("zrm-reader");
         m_state.settings.ProgramFolder = m_folder.string();
         m_state.settings.BufferSize = 1000;
     }

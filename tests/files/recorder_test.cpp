@@ -2,6 +2,8 @@
 
 #include "meter/packet.h"
 
+#include "tests/support.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -24,9 +26,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono;
 
-DateTime at(int y, unsigned mo, unsigned d, int h, int mi, int s) {
-    return local_days{year{y} / month{mo} / day{d}} + hours{h} + minutes{mi} + seconds{s};
-}
+using test::at;
 
 const DateTime kAfternoon = at(2026, 12, 5, 15, 4, 5);
 const std::string kHeader = "\"ZRM log file!!!\"\r\n";
@@ -74,9 +74,7 @@ std::string voltRow(int n) {
 class RecorderTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        char folderTemplate[] = "/tmp/zrm-recorder-XXXXXX";
-        ASSERT_NE(::mkdtemp(folderTemplate), nullptr);
-        m_folder = folderTemplate;
+        m_folder = test::makeTempFolder("zrm-recorder");
         m_state.settings.ProgramFolder = m_folder.string();
         setBufferSize(1000);
         m_state.reading.LastValue = 1.5;

@@ -9,6 +9,8 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include "tests/support.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -76,9 +78,7 @@ TEST(SavePaths, WorkingLogNames) {
 class SaveTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        char folderTemplate[] = "/tmp/zrm-save-XXXXXX";
-        ASSERT_NE(::mkdtemp(folderTemplate), nullptr);
-        m_root = folderTemplate;
+        m_root = test::makeTempFolder("zrm-save");
         m_data = m_root / "program" / "data";
         m_out = m_root / "out";
         fs::create_directories(m_data);

@@ -12,6 +12,8 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include "tests/support.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -81,9 +83,7 @@ std::vector<std::string> fileLines(const fs::path& path) {
 class RunTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        char pattern[] = "/tmp/zrm-run-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        home = pattern;
+        home = test::makeTempFolder("zrm-run");
         std::string reason;
         auto opened = PseudoTerminal::open(&reason);
         ASSERT_TRUE(opened) << reason;
