@@ -47,8 +47,7 @@ const char* const kViewCaptions[5] = {"Digital", "Analog", "List", "Graph", "One
 } // namespace
 
 MainWindow::MainWindow(State& state, QWidget* parent)
-    : QMainWindow(parent), m_state(state),
-      m_message([this](const QString& text) { showMessage(this, text); }) {
+    : QMainWindow(parent), m_state(state), m_message(messageBoxHandler(this)) {
     setWindowTitle(QStringLiteral("ZRM"));
     buildControls();
     buildMenus();

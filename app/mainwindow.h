@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/colorsettings.h"
+#include "app/messagebox.h"
 #include "meter/acquisitionrun.h"
 
 #include <QMainWindow>
@@ -65,7 +66,7 @@ class MainWindow : public QMainWindow, private RunHost {
     QString panelText(int panel) const;
 
     // Where the program's messages go; a message box unless replaced (tests).
-    void setMessageHandler(std::function<void(const QString&)> handler);
+    void setMessageHandler(MessageHandler handler);
 
     DigitalDisplayView* digitalView() const { return m_digital; }
     AnalogMeterView* analogView() const { return m_analog; }
@@ -133,7 +134,7 @@ class MainWindow : public QMainWindow, private RunHost {
     State& m_state;
     ColorSettings m_colors;
     QPixmap m_logo;
-    std::function<void(const QString&)> m_message;
+    MessageHandler m_message;
 
     QFrame* m_picture1 = nullptr;
     DigitalDisplayView* m_digital = nullptr;

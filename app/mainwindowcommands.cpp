@@ -7,6 +7,7 @@
 #include "dialogs/aboutdialog.h"
 #include "dialogs/branding.h"
 #include "dialogs/colordialog.h"
+#include "dialogs/colorrows.h"
 #include "dialogs/optionsdialog.h"
 #include "dialogs/portdialog.h"
 #include "files/opencommand.h"
@@ -42,7 +43,7 @@ void setBackground(QWidget* widget, const QColor& color) {
 
 } // namespace
 
-void MainWindow::setMessageHandler(std::function<void(const QString&)> handler) {
+void MainWindow::setMessageHandler(MessageHandler handler) {
     m_message = std::move(handler);
 }
 
@@ -115,11 +116,7 @@ void MainWindow::applyColors(const ColorSettings& colors) {
 }
 
 void MainWindow::applyTimeBoxColors() {
-    // Enabled boxes take the stored colour text; disabled ones the button face.
-    const bool enabled = m_chkContinue->isChecked();
-    const ColorValue value = enabled ? parseColorText(m_state.settings.TimeBackColorText.trimmed())
-                                           .value_or(m_colors[ColorSlot::TimeBack])
-                                     : systemColor(SystemColor::ButtonFace);
+    const ColorValue value = timeBoxBackColor(m_colors, m_chkContinue->isChecked());
     const QColor back = toQColor(value, palette());
     for (QLineEdit* box : {m_txtTime, m_txtInterval}) {
         QPalette palette = box->palette();

@@ -9,6 +9,10 @@ void showMessage(QWidget* parent, const QString& text) {
     box.exec();
 }
 
+MessageHandler messageBoxHandler(QWidget* parent) {
+    return [parent](const QString& text) { showMessage(parent, text); };
+}
+
 bool askYesNo(QWidget* parent, const QString& text) {
     QMessageBox box(QMessageBox::NoIcon, QStringLiteral("ZRM"), text,
                     QMessageBox::Yes | QMessageBox::No, parent);

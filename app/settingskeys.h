@@ -134,14 +134,4 @@ inline constexpr std::array<ColourKey, 19> kColourKeys{{
     {settingskey::GridGFixColor, "&H00000000"},
 }};
 
-// The default text of a colour key (exact spelling), or empty text for any
-// other key.
-constexpr std::string_view colourKeyDefault(std::string_view key) {
-    for (const ColourKey& entry : kColourKeys) {
-        if (entry.key == key)
-            return entry.defaultText;
-    }
-    return {};
-}
-
 } // namespace zrm

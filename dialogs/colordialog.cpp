@@ -29,7 +29,7 @@ constexpr std::size_t kFirstGridRow = 10;
 ColorDialog::ColorDialog(const Settings& settings, const ColorSettings& current,
                          bool continueTicked, QWidget* parent)
     : QDialog(parent), m_ini(settings), m_colors(colorsOnScreen(current, continueTicked)),
-      m_message([this](const QString& text) { showMessage(this, text); }) {
+      m_message(messageBoxHandler(this)) {
     setObjectName(QStringLiteral("frmColor"));
     setWindowTitle(QStringLiteral("Change Color"));
     m_picker = [this](const QColor& initial) -> std::optional<QColor> {
@@ -117,7 +117,7 @@ void ColorDialog::setColorPicker(ColorPicker picker) {
     m_picker = std::move(picker);
 }
 
-void ColorDialog::setMessageHandler(std::function<void(const QString&)> handler) {
+void ColorDialog::setMessageHandler(MessageHandler handler) {
     m_message = std::move(handler);
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/colorsettings.h"
 #include "app/inifile.h"
+#include "app/messagebox.h"
 #include "dialogs/colorrows.h"
 
 #include <QColor>
@@ -41,7 +42,7 @@ class ColorDialog : public QDialog {
     // Replaces the colour picker (tests); a QColorDialog unless replaced.
     void setColorPicker(ColorPicker picker);
     // Where the dialog's messages go; a message box unless replaced (tests).
-    void setMessageHandler(std::function<void(const QString&)> handler);
+    void setMessageHandler(MessageHandler handler);
 
     // The swatches' colours, by slot. After OK these are the colours applied
     // and stored; timeBackText stays as it was, because the time boxes take
@@ -70,7 +71,7 @@ class ColorDialog : public QDialog {
     IniFile m_ini;
     ColorSettings m_colors;
     ColorPicker m_picker;
-    std::function<void(const QString&)> m_message;
+    MessageHandler m_message;
 
     std::array<QLabel*, kColorRowCount> m_lblBackFrame{};
     std::array<QLabel*, kColorRowCount> m_lblBF{};

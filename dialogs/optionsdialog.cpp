@@ -123,7 +123,7 @@ std::string boxText(const QLineEdit* box) {
 
 OptionsDialog::OptionsDialog(State& state, QWidget* parent)
     : QDialog(parent), m_state(state), m_graphHeight(kGraphPictureHeight),
-      m_message([this](const QString& text) { showMessage(this, text); }) {
+      m_message(messageBoxHandler(this)) {
     setObjectName(QStringLiteral("frmOption"));
     setWindowTitle(QStringLiteral("Option"));
 
@@ -267,7 +267,7 @@ const std::vector<QRadioButton*>& OptionsDialog::unitOptions(LimitQuantity quant
     return m_unitOptions.at(static_cast<std::size_t>(quantity));
 }
 
-void OptionsDialog::setMessageHandler(std::function<void(const QString&)> handler) {
+void OptionsDialog::setMessageHandler(MessageHandler handler) {
     m_message = std::move(handler);
 }
 

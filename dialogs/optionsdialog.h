@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/messagebox.h"
 #include "app/startup.h"
 #include "dialogs/optionsrules.h"
 
@@ -37,7 +38,7 @@ class OptionsDialog : public QDialog {
     void setGraphHeight(std::int32_t twips) { m_graphHeight = twips; }
 
     // Where the dialog's messages go; a message box unless replaced (tests).
-    void setMessageHandler(std::function<void(const QString&)> handler);
+    void setMessageHandler(MessageHandler handler);
 
     // What the controls hold now.
     OptionsForm form() const;
@@ -64,7 +65,7 @@ class OptionsDialog : public QDialog {
 
     State& m_state;
     std::int32_t m_graphHeight;
-    std::function<void(const QString&)> m_message;
+    MessageHandler m_message;
 
     std::array<std::array<QLineEdit*, 2>, kOptionQuantityCount> m_limitBoxes{};
     std::array<std::vector<QRadioButton*>, kUnitChoiceCount> m_unitOptions;

@@ -59,8 +59,7 @@ std::string shownText(const QComboBox* combo) {
 } // namespace
 
 PortDialog::PortDialog(const Settings& settings, QWidget* parent)
-    : QDialog(parent), m_ini(settings),
-      m_message([this](const QString& text) { showMessage(this, text); }) {
+    : QDialog(parent), m_ini(settings), m_message(messageBoxHandler(this)) {
     setObjectName(QStringLiteral("frmComPort"));
     setWindowTitle(QStringLiteral("Set COM port"));
 
@@ -167,7 +166,7 @@ PortKeys PortDialog::portKeys() const {
     return port;
 }
 
-void PortDialog::setMessageHandler(std::function<void(const QString&)> handler) {
+void PortDialog::setMessageHandler(MessageHandler handler) {
     m_message = std::move(handler);
 }
 

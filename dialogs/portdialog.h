@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/inifile.h"
+#include "app/messagebox.h"
 #include "dialogs/portkeys.h"
 
 #include <QDialog>
@@ -35,7 +36,7 @@ class PortDialog : public QDialog {
     PortKeys portKeys() const;
 
     // Where the dialog's messages go; a message box unless replaced (tests).
-    void setMessageHandler(std::function<void(const QString&)> handler);
+    void setMessageHandler(MessageHandler handler);
 
     QRadioButton* comOption(int index) const { return m_opt1.at(index); } // 0 to 3: COM1 to COM4
     QComboBox* cmbRate() const { return m_cmbRate; }
@@ -56,7 +57,7 @@ class PortDialog : public QDialog {
 
     IniFile m_ini;
     std::int32_t m_storedCom = 1;
-    std::function<void(const QString&)> m_message;
+    MessageHandler m_message;
 
     QGroupBox* m_optgrpCom = nullptr;
     QButtonGroup* m_comGroup = nullptr;

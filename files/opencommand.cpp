@@ -50,7 +50,9 @@ class OpenCommand::Views : public ReaderViews {
 OpenCommand::OpenCommand(State& state, Recorder& recorder, ListWindow& list, GraphWindow& graph,
                          PanelSetter setPanel, QWidget* dialogParent)
     : m_state(state), m_recorder(recorder), m_graph(graph), m_dialogParent(dialogParent),
-      m_views(std::make_unique<Views>(list, graph, std::move(setPanel))) {
+
+      m_views(std::make_unique<Views>(list, graph, std::move(setPanel))),
+      m_message(messageBoxHandler(dialogParent)) {
     // A short pause between slices rather than none, so that input and paint
     // events always get their turn.
     m_timer.setInterval(1);
@@ -63,7 +65,7 @@ void OpenCommand::setFileChooser(std::function<QString(const QString&)> chooser)
     m_chooser = std::move(chooser);
 }
 
-void OpenCommand::setMessageHandler(std::function<void(const QString&)> handler) {
+void OpenCommand::setMessageHandler(MessageHandler handler) {
     m_message = std::move(handler);
 }
 
@@ -90,10 +92,7 @@ QString OpenCommand::chooseFile(const QString& initialFolder) {
 }
 
 void OpenCommand::message(const QString& text) {
-    if (m_message)
-        m_message(text);
-    else
-        showMessage(m_dialogParent, text);
+    m_message(text);
 }
 
 void OpenCommand::openFile(const QString& path) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/messagebox.h"
 #include <QElapsedTimer>
 #include <QObject>
 #include <QString>
@@ -51,7 +52,7 @@ class OpenCommand : public QObject {
     // chosen path or an empty text for cancel.
     void setFileChooser(std::function<QString(const QString& initialFolder)> chooser);
     // Replaces the message box (tests).
-    void setMessageHandler(std::function<void(const QString&)> handler);
+    void setMessageHandler(MessageHandler handler);
 
   signals:
     // The read has ended: loaded, refused, or stopped by an input error.
@@ -77,7 +78,7 @@ class OpenCommand : public QObject {
     QProgressDialog* m_progress = nullptr;
     QProgressBar* m_progressBar = nullptr;
     std::function<QString(const QString&)> m_chooser;
-    std::function<void(const QString&)> m_message;
+    MessageHandler m_message;
 };
 
 } // namespace zrm

@@ -137,7 +137,9 @@ GraphPrintResult printGraphOn(QPrinter& printer, State& state, double zoomRate,
 
 Printing::Printing(State& state, QWidget* parent, GraphWindow* graphWindow)
     : QObject(parent), m_state(state), m_parent(parent), m_graphWindow(graphWindow),
-      m_printer(std::make_unique<QPrinter>(QPrinter::HighResolution)) {}
+
+      m_printer(std::make_unique<QPrinter>(QPrinter::HighResolution)),
+      m_message(messageBoxHandler(parent)) {}
 
 Printing::~Printing() = default;
 
@@ -149,7 +151,7 @@ void Printing::setFileNameAsker(std::function<QString()> asker) {
     m_askFileName = std::move(asker);
 }
 
-void Printing::setMessageHandler(std::function<void(const QString&)> handler) {
+void Printing::setMessageHandler(MessageHandler handler) {
     m_message = std::move(handler);
 }
 
@@ -195,10 +197,7 @@ void Printing::reportFailure() {
     const QString text = m_printer->outputFormat() == QPrinter::PdfFormat
                              ? QStringLiteral("Cannot write ") + m_printer->outputFileName()
                              : QStringLiteral("Cannot print on ") + m_printer->printerName();
-    if (m_message)
-        m_message(text);
-    else
-        showMessage(m_parent, text);
+    m_message(text);
 }
 
 void Printing::printList() {

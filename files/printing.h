@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/messagebox.h"
 #include "app/state.h"
 #include "views/graphframe.h"
 
@@ -97,7 +98,7 @@ class Printing : public QObject {
     void setFileNameAsker(std::function<QString()> asker);
     // Where the printouts report a printer that could not be opened; a
     // message box unless replaced (tests).
-    void setMessageHandler(std::function<void(const QString&)> handler);
+    void setMessageHandler(MessageHandler handler);
 
   private:
     bool prepareOutput();
@@ -111,7 +112,7 @@ class Printing : public QObject {
     std::unique_ptr<QPrinter> m_printer;
     QString m_lastFileName;
     std::function<QString()> m_askFileName;
-    std::function<void(const QString&)> m_message;
+    MessageHandler m_message;
 };
 
 } // namespace zrm

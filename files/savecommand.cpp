@@ -12,13 +12,14 @@
 namespace zrm {
 
 SaveCommand::SaveCommand(State& state, Recorder& recorder, QWidget* dialogParent)
-    : m_state(state), m_recorder(recorder), m_dialogParent(dialogParent) {}
+    : m_state(state), m_recorder(recorder), m_dialogParent(dialogParent),
+      m_message(messageBoxHandler(dialogParent)) {}
 
 void SaveCommand::setFileChooser(std::function<QString(const QString&)> chooser) {
     m_chooser = std::move(chooser);
 }
 
-void SaveCommand::setMessageHandler(std::function<void(const QString&)> handler) {
+void SaveCommand::setMessageHandler(MessageHandler handler) {
     m_message = std::move(handler);
 }
 
@@ -60,10 +61,7 @@ QString SaveCommand::chooseFile(const QString& initialFolder) {
 }
 
 void SaveCommand::message(const QString& text) {
-    if (m_message)
-        m_message(text);
-    else
-        showMessage(m_dialogParent, text);
+    m_message(text);
 }
 
 bool SaveCommand::ask(const QString& question) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/messagebox.h"
 #include <QString>
 
 #include <functional>
@@ -26,7 +27,7 @@ class SaveCommand {
     // chosen path or an empty text for cancel.
     void setFileChooser(std::function<QString(const QString& initialFolder)> chooser);
     // Replace the message box and the Yes/No question (tests).
-    void setMessageHandler(std::function<void(const QString&)> handler);
+    void setMessageHandler(MessageHandler handler);
     void setQuestionHandler(std::function<bool(const QString&)> handler);
 
   private:
@@ -38,7 +39,7 @@ class SaveCommand {
     Recorder& m_recorder;
     QWidget* m_dialogParent;
     std::function<QString(const QString&)> m_chooser;
-    std::function<void(const QString&)> m_message;
+    MessageHandler m_message;
     std::function<bool(const QString&)> m_question;
 };
 

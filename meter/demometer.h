@@ -31,7 +31,6 @@ class DemoMeter : public QObject {
     // Ends the stream and closes the pseudo-terminal; a program that still
     // has the port open then sees it lost.
     void stop();
-    bool isRunning() const { return m_terminal.has_value(); }
 
     // "/dev/pts/N" while running, else empty.
     QString devicePath() const;

@@ -3,6 +3,7 @@
 // Small helpers the test executables share.
 
 #include "app/datetime.h"
+#include "files/recorder.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -36,5 +37,14 @@ inline std::vector<std::string> splitLines(const std::string& text) {
         lines.push_back(line);
     return lines;
 }
+
+// A recorder that tells no window anything.
+class NoRecorderViews : public RecorderViews {
+  public:
+    void clearList() override {}
+    void addListRow(const std::string&) override {}
+    void repaintGraph() override {}
+    void plotGraphPoint(std::int32_t) override {}
+};
 
 } // namespace zrm::test

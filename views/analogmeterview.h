@@ -36,7 +36,6 @@ class AnalogMeterView : public QWidget {
     void setColors(const QColor& fore, const QColor& back);
     void setLogo(const QPixmap& logo);
 
-    QLabel* logoLabel() const { return m_logo; }
     // Bottom edge of the logo picture; the company name starts below it.
     int logoBottomTwips() const { return kLogoTopTwips + kLogoHeightTwips; }
 

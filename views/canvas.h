@@ -37,7 +37,6 @@ class Canvas {
     double height() const { return m_height; }
     QColor backColor() const { return m_back; }
     QColor foreColor() const { return m_fore; }
-    void setForeColor(QColor color) { m_fore = color; }
 
     // Fills the whole surface with the back colour.
     void clear();

@@ -101,13 +101,7 @@ class LogReaderTest : public ::testing::Test {
     ReadSummary m_summary;
 };
 
-class NoRecorderViews : public RecorderViews {
-  public:
-    void clearList() override {}
-    void addListRow(const std::string&) override {}
-    void repaintGraph() override {}
-    void plotGraphPoint(std::int32_t) override {}
-};
+using test::NoRecorderViews;
 
 TEST_F(LogReaderTest, RecordingReadsBackToTheSameBuffersAndStatistics) {
     NoRecorderViews recorderViews;

@@ -208,13 +208,7 @@ TEST_F(SaveTest, FailuresNameTheFileAndKeepTheWorkingFiles) {
     EXPECT_TRUE(m_samples.RecordingUnsaved);
 }
 
-class NoRecorderViews : public RecorderViews {
-  public:
-    void clearList() override {}
-    void addListRow(const std::string&) override {}
-    void repaintGraph() override {}
-    void plotGraphPoint(std::int32_t) override {}
-};
+using test::NoRecorderViews;
 
 // The command as the main window runs it, over a real recorder.
 class SaveCommandTest : public SaveTest {
