@@ -28,7 +28,7 @@ constexpr double kMinRate = 0.001;
 constexpr double kMaxRate = 1000.0;
 // After the last of --packets steps, how long a reader may take to collect
 // what is still waiting before closing the pair throws it away.
-constexpr auto kCollectTime = std::chrono::seconds(1);
+constexpr auto kCollectTime = std::chrono::seconds(5);
 constexpr auto kCollectPoll = std::chrono::milliseconds(10);
 
 struct Options {
