@@ -115,21 +115,31 @@ std::int32_t GraphWindow::pictureHeightTwips() const {
     return static_cast<std::int32_t>(std::lround(m_pic->height() / Canvas::pixelsPerTwip(*m_pic)));
 }
 
-void GraphWindow::reportFrame(const GraphFrame& frame) {
+bool GraphWindow::computeFrame() {
+    const GraphFrame frame = zrm::DrawGraphFrame(m_state.settings, m_state.reading, m_state.graph,
+                                                 pictureHeightTwips(), pictureWidthTwips(), 1);
     if (!frame.rangeError.empty())
         emit rangeError(qText(frame.rangeError));
     else
         emit rangeValid();
+    const Graph& g = m_state.graph;
+    const CurrentReading& r = m_state.reading;
+    const FrameKey key{frame.rangeError, r.UnitText,   r.ActiveLimitLow,  r.ActiveLimitHigh,
+                       g.GraphBaseValue, g.GraphAxisY, g.GraphLeftMargin, g.GraphYZoom};
+    const bool changed = key != m_lastFrame;
+    m_lastFrame = key;
+    return changed;
 }
 
 void GraphWindow::DrawGraphFrame() {
-    reportFrame(zrm::DrawGraphFrame(m_state.settings, m_state.reading, m_state.graph,
-                                    pictureHeightTwips(), pictureWidthTwips(), 1));
-    m_pic->update();
+    // Every packet asks for the frame; the picture repaints only when it changed.
+    if (computeFrame())
+        m_pic->update();
 }
 
 void GraphWindow::refresh() {
-    DrawGraphFrame();
+    computeFrame();
+    m_pic->update();
 }
 
 void GraphWindow::PlotGraphPoint(int /*n*/) {

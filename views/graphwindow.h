@@ -6,6 +6,9 @@
 #include <QColor>
 #include <QWidget>
 
+#include <optional>
+#include <string>
+
 #include <cstdint>
 #include <vector>
 
@@ -73,8 +76,19 @@ class GraphWindow : public QWidget {
 
   private:
     void paintPicture(QPainter& painter);
-    void reportFrame(const GraphFrame& frame);
+    // Computes the frame on screen and reports a range error; true when what
+    // the frame shows differs from the last one computed.
+    bool computeFrame();
     void setXZoom();
+
+    // What a frame shows; a packet that leaves it alone needs no repaint.
+    struct FrameKey {
+        std::string rangeError, unit;
+        std::int32_t low = 0, high = 0, base = 0;
+        std::int16_t axisY = 0, leftMargin = 0;
+        double yZoom = 0.0;
+        bool operator==(const FrameKey&) const = default;
+    };
 
     State& m_state;
     QWidget* m_mainWindow;
@@ -83,6 +97,7 @@ class GraphWindow : public QWidget {
     QColor m_back = Qt::black;
     QColor m_fore = Qt::yellow;
     bool m_placed = false;
+    std::optional<FrameKey> m_lastFrame;
 };
 
 } // namespace zrm
