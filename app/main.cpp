@@ -1,8 +1,8 @@
 #include "app/mainwindow.h"
-#include "app/messagebox.h"
-#include "app/programfolder.h"
-#include "app/startup.h"
-#include "app/state.h"
+#include "base/messagebox.h"
+#include "base/programfolder.h"
+#include "base/startup.h"
+#include "base/state.h"
 #include "meter/demometer.h"
 #include "meter/scenarios.h"
 

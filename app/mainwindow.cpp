@@ -1,10 +1,10 @@
 #include "app/mainwindow.h"
 
 #include "app/helpwindow.h"
-#include "app/messagebox.h"
-#include "app/state.h"
+#include "app/readerwindowviews.h"
+#include "base/messagebox.h"
+#include "base/state.h"
 #include "files/opencommand.h"
-#include "files/printing.h"
 #include "files/savecommand.h"
 #include "meter/samplingschedule.h"
 #include "views/analogmeterview.h"
@@ -12,6 +12,7 @@
 #include "views/digitaldisplayview.h"
 #include "views/graphwindow.h"
 #include "views/listwindow.h"
+#include "views/printing.h"
 #include "views/twiplayout.h"
 
 #include <QAction>
@@ -75,9 +76,9 @@ MainWindow::MainWindow(State& state, QWidget* parent)
     });
     connect(this, &MainWindow::oneSampleRequested, m_run, &AcquisitionRun::recordOneSample);
 
-    m_open = new OpenCommand(
-        m_state, *m_recorder, *m_list, *m_graph,
-        [this](int panel, const QString& text) { setPanelText(panel, text); }, this);
+    m_readerViews = std::make_unique<ReaderWindowViews>(
+        *m_list, *m_graph, [this](int panel, const QString& text) { setPanelText(panel, text); });
+    m_open = new OpenCommand(m_state, *m_recorder, *m_readerViews, this);
     m_save = std::make_unique<SaveCommand>(m_state, *m_recorder, this);
     m_printing = new Printing(m_state, this, m_graph);
     connect(this, &MainWindow::openRequested, m_open, &OpenCommand::run);

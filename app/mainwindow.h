@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/colorsettings.h"
-#include "app/messagebox.h"
-#include "meter/acquisitionrun.h"
+#include "app/acquisitionrun.h"
+#include "base/colorsettings.h"
+#include "base/messagebox.h"
 
 #include <QMainWindow>
 #include <QPixmap>
@@ -31,6 +31,7 @@ class GraphWindow;
 class HelpWindow;
 class ListWindow;
 class OpenCommand;
+class ReaderWindowViews;
 class Printing;
 class SaveCommand;
 
@@ -136,23 +137,27 @@ class MainWindow : public QMainWindow, private RunHost {
     QPixmap m_logo;
     MessageHandler m_message;
 
-    QFrame* m_picture1 = nullptr;
+    // The window's controls keep the short names the settings, help and tests
+    // know them by.
+    QFrame* m_picture1 = nullptr; // sunken frame around the digital display
     DigitalDisplayView* m_digital = nullptr;
     AnalogMeterView* m_analog = nullptr;
     QPushButton* m_btnWork = nullptr;
     QCheckBox* m_chkRecord = nullptr;
-    QGroupBox* m_frame1 = nullptr;
+    QGroupBox* m_frame1 = nullptr; // "Continue", Time and Sample interval
     QCheckBox* m_chkContinue = nullptr;
     QLineEdit* m_txtTime = nullptr;
     QLineEdit* m_txtInterval = nullptr;
+    // View buttons Digital, Analog, List, Graph, and One (index 4).
     std::array<QPushButton*, 5> m_dMode{};
-    std::array<QLabel*, 5> m_panels{};
-    QTimer* m_timer3 = nullptr;
+    std::array<QLabel*, 5> m_panels{}; // status bar: message, min, max, average, clock
+    QTimer* m_timer3 = nullptr;        // once a second: the clock in panel 5
     GraphWindow* m_graph = nullptr;
     ListWindow* m_list = nullptr;
     HelpWindow* m_help = nullptr;
     std::unique_ptr<Recorder> m_recorder;
     AcquisitionRun* m_run = nullptr;
+    std::unique_ptr<ReaderWindowViews> m_readerViews;
     OpenCommand* m_open = nullptr;
     std::unique_ptr<SaveCommand> m_save;
     Printing* m_printing = nullptr;

@@ -2,22 +2,22 @@
 #include "app/mainwindow.h"
 
 #include "app/helpwindow.h"
-#include "app/inifile.h"
-#include "app/state.h"
+#include "base/inifile.h"
+#include "base/state.h"
 #include "dialogs/aboutdialog.h"
-#include "dialogs/branding.h"
 #include "dialogs/colordialog.h"
 #include "dialogs/colorrows.h"
 #include "dialogs/optionsdialog.h"
 #include "dialogs/portdialog.h"
+#include "files/branding.h"
 #include "files/opencommand.h"
 #include "meter/acquire.h"
+#include "meter/statistics.h"
 #include "views/analogmeterview.h"
 #include "views/digitaldisplayview.h"
 #include "views/graphwindow.h"
 #include "views/listwindow.h"
 #include "views/qtcolor.h"
-#include "views/statistics.h"
 
 #include <QCheckBox>
 #include <QFrame>

@@ -1,7 +1,7 @@
 // The main window as the host of an acquisition run and of the recorder.
 #include "app/mainwindow.h"
 
-#include "app/state.h"
+#include "base/state.h"
 #include "views/graphwindow.h"
 #include "views/listwindow.h"
 

@@ -1,8 +1,8 @@
 // The decode pipeline, from framed bytes to the value in the limit unit, in
 // packets per second. The meter sends about 4 packets a second; the pipeline
 // must leave the window nearly all of its time.
-#include "app/startup.h"
-#include "app/state.h"
+#include "base/startup.h"
+#include "base/state.h"
 #include "meter/acquire.h"
 #include "meter/framer.h"
 #include "meter/scenarios.h"

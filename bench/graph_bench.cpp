@@ -1,7 +1,7 @@
 // A full repaint of the trend graph, frame and buffer, onto an offscreen image.
 // The recorder asks for one after every sample, so even a buffer of a million
 // samples must repaint in a few milliseconds.
-#include "app/state.h"
+#include "base/state.h"
 #include "views/canvas.h"
 #include "views/graphframe.h"
 #include "views/graphwindow.h"

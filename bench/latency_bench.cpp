@@ -3,9 +3,9 @@
 // stops when the digital display shows the new digits and the window has
 // repainted.
 #include "app/mainwindow.h"
-#include "app/startup.h"
-#include "app/state.h"
-#include "dialogs/branding.h"
+#include "base/startup.h"
+#include "base/state.h"
+#include "files/branding.h"
 #include "meter/encoder.h"
 #include "meter/pseudoterminal.h"
 #include "views/digitaldisplayview.h"

@@ -1,6 +1,6 @@
 #include "cli/commands.h"
 #include "cli/options.h"
-#include "dialogs/branding.h"
+#include "files/branding.h"
 
 #include <ostream>
 #include <stdexcept>

@@ -1,10 +1,10 @@
-#include "app/programfolder.h"
-#include "app/startup.h"
-#include "app/state.h"
+#include "app/acquisitionrun.h"
+#include "base/programfolder.h"
+#include "base/startup.h"
+#include "base/state.h"
 #include "cli/commands.h"
 #include "cli/options.h"
 #include "files/recorder.h"
-#include "meter/acquisitionrun.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

@@ -1,7 +1,7 @@
 #include "dialogs/aboutdialog.h"
 
-#include "dialogs/branding.h"
 #include "dialogs/companydialog.h"
+#include "files/branding.h"
 #include "views/canvas.h"
 
 #include <QCoreApplication>

@@ -50,11 +50,11 @@ class AboutDialog : public QDialog {
 
     std::string m_programFolder;
     QLabel* m_picLogo = nullptr;
-    QLabel* m_label3 = nullptr;
-    QLabel* m_label1 = nullptr;
+    QLabel* m_label3 = nullptr; // product name
+    QLabel* m_label1 = nullptr; // version line
     QLabel* m_lblCompany = nullptr;
     QLabel* m_lblWeb = nullptr;
-    QPushButton* m_command1 = nullptr;
+    QPushButton* m_command1 = nullptr; // OK; Shift+Ctrl+Alt+F10 on it opens the vendor dialog
 };
 
 } // namespace zrm

@@ -1,8 +1,8 @@
 #include "dialogs/colordialog.h"
 #include "dialogs/dialogbuttons.h"
 
-#include "app/messagebox.h"
-#include "app/state.h"
+#include "base/messagebox.h"
+#include "base/state.h"
 #include "views/canvas.h"
 #include "views/qtcolor.h"
 

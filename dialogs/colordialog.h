@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/colorsettings.h"
-#include "app/inifile.h"
-#include "app/messagebox.h"
+#include "base/colorsettings.h"
+#include "base/inifile.h"
+#include "base/messagebox.h"
 #include "dialogs/colorrows.h"
 
 #include <QColor>
@@ -73,8 +73,8 @@ class ColorDialog : public QDialog {
     ColorPicker m_picker;
     MessageHandler m_message;
 
-    std::array<QLabel*, kColorRowCount> m_lblBackFrame{};
-    std::array<QLabel*, kColorRowCount> m_lblBF{};
+    std::array<QLabel*, kColorRowCount> m_lblBackFrame{}; // row captions
+    std::array<QLabel*, kColorRowCount> m_lblBF{};        // colour swatches
     std::array<QPushButton*, kColorRowCount> m_btnColor{};
     QPushButton* m_btnOK = nullptr;
     QPushButton* m_btnCancel = nullptr;

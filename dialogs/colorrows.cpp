@@ -1,6 +1,6 @@
 #include "dialogs/colorrows.h"
 
-#include "app/inifile.h"
+#include "base/inifile.h"
 
 namespace zrm {
 

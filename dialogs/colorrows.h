@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/colorsettings.h"
+#include "base/colorsettings.h"
 
 #include <array>
 #include <cstddef>

@@ -1,8 +1,8 @@
 #include "dialogs/companydialog.h"
 #include "dialogs/dialogbuttons.h"
 
-#include "app/messagebox.h"
-#include "dialogs/branding.h"
+#include "base/messagebox.h"
+#include "files/branding.h"
 #include "views/canvas.h"
 
 #include <QHBoxLayout>

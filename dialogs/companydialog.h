@@ -35,10 +35,10 @@ class CompanyDialog : public QDialog {
     void okClicked();
 
     std::string m_programFolder;
-    QLabel* m_label1 = nullptr;
-    QLabel* m_label2 = nullptr;
-    QLineEdit* m_text1 = nullptr;
-    QLineEdit* m_text2 = nullptr;
+    QLabel* m_label1 = nullptr;   // prompt for the company name
+    QLabel* m_label2 = nullptr;   // prompt for the web address
+    QLineEdit* m_text1 = nullptr; // company name
+    QLineEdit* m_text2 = nullptr; // web address
     QPushButton* m_btnOK = nullptr;
     QPushButton* m_btnCancel = nullptr;
 };

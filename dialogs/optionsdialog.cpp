@@ -1,9 +1,9 @@
 #include "dialogs/optionsdialog.h"
 #include "dialogs/dialogbuttons.h"
 
-#include "app/inifile.h"
-#include "app/messagebox.h"
-#include "app/state.h"
+#include "base/inifile.h"
+#include "base/messagebox.h"
+#include "base/state.h"
 #include "views/graphframe.h"
 
 #include <QCheckBox>

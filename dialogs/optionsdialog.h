@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/messagebox.h"
-#include "app/startup.h"
+#include "base/messagebox.h"
+#include "base/startup.h"
 #include "dialogs/optionsrules.h"
 
 #include <QDialog>

@@ -1,10 +1,12 @@
 #include "dialogs/optionsrules.h"
 
-#include "app/inifile.h"
-#include "app/numbertext.h"
-#include "app/settingskeys.h"
-#include "app/startup.h"
-#include "app/state.h"
+#include "base/trim.h"
+
+#include "base/inifile.h"
+#include "base/numbertext.h"
+#include "base/settingskeys.h"
+#include "base/startup.h"
+#include "base/state.h"
 #include "meter/units.h"
 #include "views/graphframe.h"
 
@@ -63,13 +65,6 @@ bool isDigit(char32_t key) {
     return key >= U'0' && key <= U'9';
 }
 
-std::string trimmed(std::string_view text) {
-    const auto first = text.find_first_not_of(" \t");
-    if (first == std::string_view::npos)
-        return {};
-    return std::string(text.substr(first, text.find_last_not_of(" \t") - first + 1));
-}
-
 bool contains(const std::string& text, std::string_view part) {
     return text.find(part) != std::string::npos;
 }
@@ -94,7 +89,7 @@ std::string outOfRangeMessage(std::string_view name, std::string_view bound,
     message += ' ';
     message += bound;
     message += " limit ";
-    message += trimmed(text);
+    message += std::string(trimBlanksAndTabs(text));
     message += " is out of range: limits are whole numbers from -32768 to 32767.";
     return message;
 }
@@ -225,7 +220,7 @@ OptionsResult applyOptions(State& state, const OptionsForm& form, const IniFile&
 
     const double fileSize = boxNumber(form.fileSizeText);
     if (fileSize > kMaxBufferSize)
-        return {false, "File size " + trimmed(form.fileSizeText) +
+        return {false, "File size " + std::string(trimBlanksAndTabs(form.fileSizeText)) +
                            " is too large: a log file holds at most " +
                            std::to_string(kMaxBufferSize) + " readings."};
     settings.BufferSize = fileSize < 1 ? kDefaultBufferSize : static_cast<std::int32_t>(fileSize);

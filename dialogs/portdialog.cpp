@@ -1,9 +1,9 @@
 #include "dialogs/portdialog.h"
 #include "dialogs/dialogbuttons.h"
 
-#include "app/messagebox.h"
-#include "app/settingskeys.h"
-#include "app/state.h"
+#include "base/messagebox.h"
+#include "base/settingskeys.h"
+#include "base/state.h"
 
 #include <QButtonGroup>
 #include <QComboBox>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/inifile.h"
-#include "app/messagebox.h"
-#include "dialogs/portkeys.h"
+#include "base/inifile.h"
+#include "base/messagebox.h"
+#include "meter/portkeys.h"
 
 #include <QDialog>
 #include <QString>
@@ -59,9 +59,9 @@ class PortDialog : public QDialog {
     std::int32_t m_storedCom = 1;
     MessageHandler m_message;
 
-    QGroupBox* m_optgrpCom = nullptr;
+    QGroupBox* m_optgrpCom = nullptr; // frame of the COM choices
     QButtonGroup* m_comGroup = nullptr;
-    std::array<QRadioButton*, 4> m_opt1{};
+    std::array<QRadioButton*, 4> m_opt1{}; // COM1 to COM4
     QComboBox* m_cmbRate = nullptr;
     QComboBox* m_cmbParity = nullptr;
     QComboBox* m_cmbDataBit = nullptr;

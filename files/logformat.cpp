@@ -1,6 +1,7 @@
 #include "files/logformat.h"
 
-#include "app/numbertext.h"
+#include "base/numbertext.h"
+#include "base/trim.h"
 
 #include <algorithm>
 #include <charconv>
@@ -26,13 +27,6 @@ void appendPadded(std::string& out, long long value, int width) {
     if (digits < width)
         out.append(static_cast<std::size_t>(width - digits), '0');
     out.append(buf, res.ptr);
-}
-
-std::string_view trimBlanks(std::string_view text) {
-    const auto first = text.find_first_not_of(' ');
-    if (first == std::string_view::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
 std::string_view withoutLineEnd(std::string_view line) {
@@ -178,7 +172,7 @@ std::string usDateTimeText(DateTime time) {
 }
 
 std::optional<DateTime> parseUsDateTime(std::string_view text) {
-    Scanner scan(trimBlanks(text));
+    Scanner scan(trimSpaces(text));
     const int month = scan.number(1, 2);
     scan.literal('/');
     const int day = scan.number(1, 2);
@@ -244,7 +238,7 @@ std::optional<ListTime> parseListTime(std::string_view text) {
 std::vector<std::string> splitLogFields(std::string_view line) {
     line = withoutLineEnd(line);
     std::vector<std::string> fields;
-    if (trimBlanks(line).empty())
+    if (trimSpaces(line).empty())
         return fields;
     std::size_t pos = 0;
     while (true) {
@@ -261,7 +255,7 @@ std::vector<std::string> splitLogFields(std::string_view line) {
             }
         } else {
             const auto end = std::min(line.find(',', pos), line.size());
-            fields.emplace_back(trimBlanks(line.substr(pos, end - pos)));
+            fields.emplace_back(trimSpaces(line.substr(pos, end - pos)));
             pos = end;
         }
         if (pos >= line.size())
@@ -299,19 +293,6 @@ std::optional<LogRecord> parseLogRecord(std::string_view line) {
     record.valueText = std::move(fields->valueText);
     record.unitText = std::move(fields->unitText);
     return record;
-}
-
-std::string formatMinMax(double value) {
-    // Beyond 15 digits before the point there are no decimals left to round,
-    // and scaling such a value could overflow.
-    if (std::isfinite(value) && std::fabs(value) < 1e15)
-        value = roundHalfEven(value, 4);
-    if (value == 0.0)
-        value = 0.0; // a negative zero shows without its sign
-    std::string text = plainNumber(value);
-    if (text.find('.') == std::string::npos)
-        text += ".0";
-    return text;
 }
 
 } // namespace zrm

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/datetime.h"
+#include "base/datetime.h"
 
 #include <cstdint>
 #include <optional>
@@ -83,10 +83,5 @@ struct LogRecord {
 // that is not a decimal number, or a time that does not parse. The value text
 // is not checked here; any text is a value to the reader.
 std::optional<LogRecord> parseLogRecord(std::string_view line);
-
-// The "0.0###" form of the status bar panels: at least one digit before and one
-// after the point, at most four decimals, rounded half to even ("5.0",
-// "1.2346", "-0.5"). A value that rounds to zero has no minus sign.
-std::string formatMinMax(double value);
 
 } // namespace zrm

@@ -1,8 +1,11 @@
 #include "files/logreader.h"
 
+#include "base/datetime.h"
+#include "base/numbertext.h"
+#include "base/trim.h"
 #include "files/logformat.h"
+#include "meter/statistics.h"
 #include "meter/units.h"
-#include "views/statistics.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -25,21 +28,6 @@ constexpr std::size_t kBufferBytes = 1 << 20;
 
 // Below this maximum the loaded statistics are shown as numbers.
 constexpr double kFileOverloadThreshold = 999999999999.0;
-
-std::string_view trimBlanks(std::string_view text) {
-    const auto first = text.find_first_not_of(' ');
-    if (first == std::string_view::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
-DateTime localTime(std::time_t time) {
-    std::tm local{};
-    localtime_r(&time, &local);
-    using namespace std::chrono;
-    const auto day = local_days{year{local.tm_year + 1900} / (local.tm_mon + 1) / local.tm_mday};
-    return day + hours{local.tm_hour} + minutes{local.tm_min} + seconds{local.tm_sec};
-}
 
 // The text ParseValueText made 0 of is a number after all ("0", "-0.000").
 bool isZeroNumber(std::string_view text) {
@@ -134,7 +122,7 @@ OpenResult LogFileReader::open(std::string path) {
     close();
     m_summary = {};
     m_opened = false;
-    path = std::string(trimBlanks(path));
+    path = std::string(trimSpaces(path));
 
     std::error_code ec;
     if (path.empty() || !std::filesystem::is_regular_file(path, ec))
@@ -173,7 +161,7 @@ OpenResult LogFileReader::open(std::string path) {
         return {OpenStatus::WrongFormat, "Wrong file format!"};
     }
 
-    m_panel1 = fileNamePanelText(path, localTime(info.st_mtime));
+    m_panel1 = fileNamePanelText(path, localTimeOf(info.st_mtime));
     m_views.setPanelText(1, m_panel1);
     samples.FileRecordCount = 0;
     m_state.stats.StatCount = 0;
@@ -261,7 +249,7 @@ void LogFileReader::takeLine(std::string_view line) {
         addRecord(record.acMarker, record.valueText, record.unitText, *time);
         return;
     }
-    if (trimBlanks(line).empty())
+    if (trimSpaces(line).empty())
         return;
     const auto parsed = parseLogRecord(line);
     if (!parsed) {

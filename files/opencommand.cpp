@@ -1,11 +1,9 @@
 #include "files/opencommand.h"
 
-#include "app/messagebox.h"
-#include "app/state.h"
+#include "base/messagebox.h"
+#include "base/state.h"
 #include "files/logreader.h"
 #include "files/recorder.h"
-#include "views/graphwindow.h"
-#include "views/listwindow.h"
 
 #include <QFile>
 #include <QFileDialog>
@@ -25,33 +23,9 @@ constexpr int kProgressSteps = 1000;
 
 } // namespace
 
-class OpenCommand::Views : public ReaderViews {
-  public:
-    Views(ListWindow& list, GraphWindow& graph, PanelSetter setPanel)
-        : m_list(list), m_graph(graph), m_setPanel(std::move(setPanel)) {}
-
-    void clearList() override { m_list.clearRows(); }
-    void addListRow(std::string_view tabText) override {
-        m_list.addRow(QString::fromUtf8(tabText.data(), static_cast<qsizetype>(tabText.size())));
-    }
-    void setPanelText(int panel, const std::string& text) override {
-        if (m_setPanel)
-            m_setPanel(panel, QString::fromStdString(text));
-    }
-    void redrawGraphForUnit() override { m_graph.RedrawGraphForUnit(); }
-    void repaintGraph() override { m_graph.refresh(); }
-
-  private:
-    ListWindow& m_list;
-    GraphWindow& m_graph;
-    PanelSetter m_setPanel;
-};
-
-OpenCommand::OpenCommand(State& state, Recorder& recorder, ListWindow& list, GraphWindow& graph,
-                         PanelSetter setPanel, QWidget* dialogParent)
-    : m_state(state), m_recorder(recorder), m_graph(graph), m_dialogParent(dialogParent),
-
-      m_views(std::make_unique<Views>(list, graph, std::move(setPanel))),
+OpenCommand::OpenCommand(State& state, Recorder& recorder, ReaderViews& views,
+                         QWidget* dialogParent)
+    : m_state(state), m_recorder(recorder), m_views(views), m_dialogParent(dialogParent),
       m_message(messageBoxHandler(dialogParent)) {
     // A short pause between slices rather than none, so that input and paint
     // events always get their turn.
@@ -72,7 +46,7 @@ void OpenCommand::setMessageHandler(MessageHandler handler) {
 void OpenCommand::run() {
     if (isReading())
         return;
-    m_graph.RedrawGraphForUnit();
+    m_views.redrawGraphForUnit();
     const QString path = chooseFile(QString::fromStdString(m_recorder.dataFolder()));
     if (!path.isEmpty())
         openFile(path);
@@ -99,7 +73,7 @@ void OpenCommand::openFile(const QString& path) {
     if (isReading())
         return;
     m_recorder.closeLogFile();
-    auto reader = std::make_unique<LogFileReader>(m_state, *m_views);
+    auto reader = std::make_unique<LogFileReader>(m_state, m_views);
     const OpenResult result = reader->open(QFile::encodeName(path).toStdString());
     switch (result.status) {
     case OpenStatus::Opened:

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/messagebox.h"
+#include "base/messagebox.h"
 #include <QElapsedTimer>
 #include <QObject>
 #include <QString>
@@ -16,10 +16,9 @@ class QWidget;
 namespace zrm {
 
 struct State;
-class GraphWindow;
-class ListWindow;
 class LogFileReader;
 class Recorder;
+struct ReaderViews;
 
 // "&Open Data File...": the file dialog, then the file is read a slice at a
 // time from timer events, so the windows keep painting and answering; a read
@@ -28,12 +27,10 @@ class Recorder;
 class OpenCommand : public QObject {
     Q_OBJECT
   public:
-    using PanelSetter = std::function<void(int panel, const QString& text)>;
-
-    // setPanel writes status bar panels 1 to 4; dialogParent owns the file
-    // dialog, the messages and the progress dialog.
-    OpenCommand(State& state, Recorder& recorder, ListWindow& list, GraphWindow& graph,
-                PanelSetter setPanel, QWidget* dialogParent);
+    // views receive the list rows, the status bar panels 1 to 4 and the graph
+    // redraws; dialogParent owns the file dialog, the messages and the
+    // progress dialog.
+    OpenCommand(State& state, Recorder& recorder, ReaderViews& views, QWidget* dialogParent);
     ~OpenCommand() override;
 
     // The menu command once the main window allowed it (no run active).
@@ -59,8 +56,6 @@ class OpenCommand : public QObject {
     void finished();
 
   private:
-    class Views;
-
     QString chooseFile(const QString& initialFolder);
     void message(const QString& text);
     void readSlice();
@@ -69,9 +64,8 @@ class OpenCommand : public QObject {
 
     State& m_state;
     Recorder& m_recorder;
-    GraphWindow& m_graph;
+    ReaderViews& m_views;
     QWidget* m_dialogParent;
-    std::unique_ptr<Views> m_views;
     std::unique_ptr<LogFileReader> m_reader;
     QTimer m_timer;
     QElapsedTimer m_clock;

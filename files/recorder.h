@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/datetime.h"
-#include "app/state.h"
+#include "base/datetime.h"
+#include "base/state.h"
 
 #include <cstdint>
 #include <string>

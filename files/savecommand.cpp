@@ -1,7 +1,7 @@
 #include "files/savecommand.h"
 
-#include "app/messagebox.h"
-#include "app/state.h"
+#include "base/messagebox.h"
+#include "base/state.h"
 #include "files/recorder.h"
 #include "files/savepaths.h"
 

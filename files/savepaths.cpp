@@ -1,5 +1,7 @@
 #include "files/savepaths.h"
 
+#include "base/trim.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -17,13 +19,6 @@ constexpr int kMaxLogFileNumber = 999;
 
 constexpr const char* kReservedNameMessage =
     "Names beginning with \"ZRM.\" belong to the working log files. Please choose another name.";
-
-std::string trimmed(const std::string& text) {
-    const auto first = text.find_first_not_of(' ');
-    if (first == std::string::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
 
 std::string lastComponent(const std::string& path) {
     const auto slash = path.rfind('/');
@@ -54,20 +49,20 @@ std::string failure(const std::string& action, const std::string& path, const st
 } // namespace
 
 std::string StripExtension(std::string path) {
-    path = trimmed(path);
+    path = std::string(trimSpaces(path));
     const auto slash = path.rfind('/');
     const auto dot = path.find('.', slash == std::string::npos ? 0 : slash + 1);
     return dot == std::string::npos ? path : path.substr(0, dot);
 }
 
 std::string FolderOfPath(std::string path) {
-    path = trimmed(path);
+    path = std::string(trimSpaces(path));
     const auto slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(0, slash);
 }
 
 std::string MakeFolderPath(std::string path) {
-    path = trimmed(path);
+    path = std::string(trimSpaces(path));
     if (path.empty())
         return {};
     auto makeFolder = [](const std::string& folder) -> std::string {
@@ -116,7 +111,7 @@ bool hasRecordingToSave(const Samples& samples, const std::string& dataFolder) {
 SaveResult saveRecording(Samples& samples, const std::string& dataFolder,
                          const std::string& chosenPath,
                          const std::function<bool()>& confirmOverwrite) {
-    const std::string chosen = trimmed(chosenPath);
+    const std::string chosen = std::string(trimSpaces(chosenPath));
     if (isWorkingLogName(chosen))
         return {SaveStatus::ReservedName, kReservedNameMessage};
     const std::string base = StripExtension(chosen);

@@ -1,6 +1,6 @@
 #include "meter/packet.h"
 
-#include "app/numbertext.h"
+#include "base/numbertext.h"
 
 #include <cmath>
 #include <cstddef>

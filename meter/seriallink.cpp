@@ -1,8 +1,8 @@
 #include "meter/seriallink.h"
 
-#include "app/inifile.h"
-#include "app/state.h"
-#include "dialogs/portkeys.h"
+#include "base/inifile.h"
+#include "base/state.h"
+#include "meter/portkeys.h"
 
 namespace zrm {
 

@@ -1,11 +1,9 @@
 #pragma once
 
-#include "app/state.h"
+#include "base/state.h"
+#include "base/thermocoupletable.h"
 
 namespace zrm {
-
-// Fills KTypeTable with the K-type reference voltages, -270 °C to 1370 °C.
-void BuildThermocoupleTable(Tables& tables);
 
 // The temperature in °C for a thermocouple voltage in millivolts, interpolated
 // linearly within the 10 °C step and rounded to 2 decimals; 99999 outside the

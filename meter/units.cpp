@@ -1,6 +1,6 @@
 #include "meter/units.h"
 
-#include "app/numbertext.h"
+#include "base/numbertext.h"
 #include "meter/packet.h"
 
 #include <cctype>

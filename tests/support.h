@@ -2,7 +2,8 @@
 
 // Small helpers the test executables share.
 
-#include "app/datetime.h"
+#include "base/datetime.h"
+#include "files/logreader.h"
 #include "files/recorder.h"
 
 #include <chrono>
@@ -45,6 +46,16 @@ class NoRecorderViews : public RecorderViews {
     void addListRow(const std::string&) override {}
     void repaintGraph() override {}
     void plotGraphPoint(std::int32_t) override {}
+};
+
+// A file reader that tells no window anything.
+class NoReaderViews : public ReaderViews {
+  public:
+    void clearList() override {}
+    void addListRow(std::string_view) override {}
+    void setPanelText(int, const std::string&) override {}
+    void redrawGraphForUnit() override {}
+    void repaintGraph() override {}
 };
 
 } // namespace zrm::test

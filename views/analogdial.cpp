@@ -1,6 +1,8 @@
 #include "views/analogdial.h"
 
-#include "app/numbertext.h"
+#include "base/trim.h"
+
+#include "base/numbertext.h"
 
 #include <algorithm>
 #include <cmath>
@@ -21,13 +23,6 @@ constexpr double kDegreeRingRadius = 20;
 std::int16_t roundedInt16(double value) {
     const double whole = roundHalfEven(value, 0);
     return static_cast<std::int16_t>(std::clamp(whole, -32768.0, 32767.0));
-}
-
-std::string trimBlanks(const std::string& text) {
-    const auto first = text.find_first_not_of(' ');
-    if (first == std::string::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
 bool isFinitePoint(const DialPoint& p) {
@@ -132,7 +127,8 @@ std::vector<DialItem> analogDialDrawing(const DialArea& area, const CurrentReadi
         DialText{(area.width - metrics.width(company)) / 2 + 50, area.logoBottom + 10, company});
     const std::string& web = branding.WebAddress;
     items.push_back(DialText{(area.width - metrics.width(web)) / 2,
-                             area.logoBottom + 20 + metrics.height(company), trimBlanks(web)});
+                             area.logoBottom + 20 + metrics.height(company),
+                             std::string(trimSpaces(web))});
 
     // Every drawing starts on a cleared area, so the old needle needs no
     // erasing.

@@ -1,6 +1,8 @@
 #include "views/graphframe.h"
 
-#include "app/numbertext.h"
+#include "base/trim.h"
+
+#include "base/numbertext.h"
 
 #include <algorithm>
 #include <cmath>
@@ -28,13 +30,6 @@ std::int16_t toInt16HalfEven(double value) {
         return 0;
     const double whole = std::nearbyint(value); // the default rounding mode sends halves to even
     return static_cast<std::int16_t>(std::clamp(whole, -32768.0, 32767.0));
-}
-
-std::string trimmed(std::string_view text) {
-    const auto first = text.find_first_not_of(' ');
-    if (first == std::string_view::npos)
-        return {};
-    return std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
 }
 
 bool drawable(double value, double yZoom, double axisY) {
@@ -132,7 +127,7 @@ void ComputeGraphYZoom(Graph& graph, const Settings& settings, std::string_view 
 }
 
 void selectLimitsForUnit(const Settings& settings, CurrentReading& reading) {
-    if (const auto limits = quantityLimits(settings, trimmed(reading.UnitText))) {
+    if (const auto limits = quantityLimits(settings, std::string(trimSpaces(reading.UnitText)))) {
         reading.ActiveLimitLow = limits->low;
         reading.ActiveLimitHigh = limits->high;
     }

@@ -1,6 +1,6 @@
 #include "views/graphwindow.h"
 
-#include "app/numbertext.h"
+#include "base/numbertext.h"
 #include "views/canvas.h"
 #include "views/scaledialog.h"
 #include "views/twiplayout.h"

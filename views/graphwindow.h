@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/state.h"
+#include "base/state.h"
 #include "views/graphframe.h"
 
 #include <QColor>
@@ -92,8 +92,8 @@ class GraphWindow : public QWidget {
 
     State& m_state;
     QWidget* m_mainWindow;
-    QWidget* m_pic;
-    QPushButton* m_btnSet;
+    QWidget* m_pic;        // the drawing area
+    QPushButton* m_btnSet; // "Set X Zoom"
     QColor m_back = Qt::black;
     QColor m_fore = Qt::yellow;
     bool m_placed = false;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/colorvalue.h"
+#include "base/colorvalue.h"
 
 #include <QColor>
 #include <QPalette>

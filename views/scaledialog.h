@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/state.h"
+#include "base/state.h"
 
 #include <QDialog>
 
@@ -44,8 +44,8 @@ class ScaleDialog : public QDialog {
     void textEdited(const QString& text);
 
     Graph& m_graph;
-    QLabel* m_label1;
-    QLineEdit* m_txtX;
+    QLabel* m_label1;  // the prompt above the zoom box
+    QLineEdit* m_txtX; // the new X zoom
     QPushButton* m_btnOK;
 };
 

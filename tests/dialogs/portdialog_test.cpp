@@ -1,6 +1,6 @@
-#include "app/inifile.h"
+#include "base/inifile.h"
 #include "dialogs/portdialog.h"
-#include "dialogs/portkeys.h"
+#include "meter/portkeys.h"
 #include "settingsfolder.h"
 
 #include <QComboBox>

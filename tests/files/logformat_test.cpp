@@ -1,3 +1,4 @@
+#include "base/numbertext.h"
 #include "files/logformat.h"
 
 #include "tests/support.h"

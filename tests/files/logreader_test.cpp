@@ -4,10 +4,8 @@
 #include "files/opencommand.h"
 #include "files/recorder.h"
 #include "meter/packet.h"
+#include "meter/statistics.h"
 #include "meter/units.h"
-#include "views/graphwindow.h"
-#include "views/listwindow.h"
-#include "views/statistics.h"
 
 #include <QEventLoop>
 #include <QTimer>
@@ -413,17 +411,7 @@ class OpenCommandTest : public LogReaderTest {
 
     NoRecorderViews m_recorderViews;
     Recorder m_recorder{m_state, m_recorderViews};
-    ListWindow m_list{nullptr};
-    GraphWindow m_graph{m_state, nullptr};
-    std::array<QString, 5> m_panels;
-    OpenCommand m_command{m_state,
-                          m_recorder,
-                          m_list,
-                          m_graph,
-                          [this](int panel, const QString& text) {
-                              m_panels.at(static_cast<std::size_t>(panel)) = text;
-                          },
-                          nullptr};
+    OpenCommand m_command{m_state, m_recorder, m_views, nullptr};
     std::vector<QString> m_messages;
 };
 
@@ -440,13 +428,13 @@ TEST_F(OpenCommandTest, DialogThenListAndPanels) {
     waitForRead();
 
     EXPECT_EQ(offered.toStdString(), (m_folder / "data").string());
-    ASSERT_EQ(m_list.rowCount(), 3);
-    EXPECT_EQ(m_list.cellText(1, 1), QStringLiteral("AC  1.5 V"));
-    EXPECT_EQ(m_list.cellText(2, 2), QStringLiteral("12/05 15:04:05"));
-    EXPECT_TRUE(m_panels[1].startsWith(QStringLiteral("run.000: ")));
-    EXPECT_TRUE(m_panels[1].endsWith(QStringLiteral(", 1 damaged line skipped")));
-    EXPECT_EQ(m_panels[2], QStringLiteral("Min: 1.5V"));
-    EXPECT_EQ(m_panels[4], QStringLiteral("Avarage:2.0V"));
+    EXPECT_EQ(m_views.redraws, 2); // before the dialog, and for the file's unit
+    EXPECT_EQ(m_views.rows, (std::vector<std::string>{" 1\tAC  1.5 V\t12/05 15:04:05",
+                                                      " 2\t  2.5 V\t12/05 15:04:05"}));
+    EXPECT_TRUE(m_views.panels[1].starts_with("run.000: "));
+    EXPECT_TRUE(m_views.panels[1].ends_with(", 1 damaged line skipped"));
+    EXPECT_EQ(m_views.panels[2], "Min: 1.5V");
+    EXPECT_EQ(m_views.panels[4], "Avarage:2.0V");
     EXPECT_TRUE(m_messages.empty());
 }
 
@@ -455,12 +443,12 @@ TEST_F(OpenCommandTest, CancelMissingFileAndWrongFormat) {
     m_command.run();
     m_command.openFile(QString::fromStdString((m_folder / "none.000").string()));
     EXPECT_FALSE(m_command.isReading());
-    EXPECT_EQ(m_list.rowCount(), 2); // the fresh grid, untouched
+    EXPECT_EQ(m_views.rows, std::vector<std::string>{"old row"}); // untouched
     EXPECT_TRUE(m_messages.empty());
 
     m_command.openFile(QString::fromStdString(write("bad.000", "\"zrm log file!!!\"\r\n")));
     EXPECT_FALSE(m_command.isReading());
-    EXPECT_EQ(m_list.rowCount(), 1);
+    EXPECT_TRUE(m_views.rows.empty());
     EXPECT_EQ(m_messages, std::vector<QString>{QStringLiteral("Wrong file format!")});
 }
 
@@ -476,7 +464,7 @@ TEST_F(OpenCommandTest, LongFileIsReadWhileEventsGetThrough) {
     waitForRead();
 
     EXPECT_TRUE(readingSeen);
-    EXPECT_EQ(m_list.rowCount(), 200001);
+    EXPECT_EQ(m_views.rows.size(), 200000u);
     EXPECT_EQ(m_state.samples.FileRecordCount, 200000);
 }
 

@@ -3,8 +3,6 @@
 #include "files/opencommand.h"
 #include "files/recorder.h"
 #include "files/savecommand.h"
-#include "views/graphwindow.h"
-#include "views/listwindow.h"
 
 #include <QEventLoop>
 #include <QTimer>
@@ -208,6 +206,7 @@ TEST_F(SaveTest, FailuresNameTheFileAndKeepTheWorkingFiles) {
     EXPECT_TRUE(m_samples.RecordingUnsaved);
 }
 
+using test::NoReaderViews;
 using test::NoRecorderViews;
 
 // The command as the main window runs it, over a real recorder.
@@ -304,9 +303,8 @@ TEST_F(SaveCommandTest, ReservedNameAndOverwriteQuestion) {
 TEST_F(SaveCommandTest, OpeningAWorkingFileLeavesItForALaterSave) {
     record();
     m_recorder.EndLogFiles(true);
-    ListWindow list(nullptr);
-    GraphWindow graph(m_state, nullptr);
-    OpenCommand open(m_state, m_recorder, list, graph, {}, nullptr);
+    NoReaderViews views;
+    OpenCommand open(m_state, m_recorder, views, nullptr);
 
     open.openFile(QString::fromStdString(workingFile(0).string()));
     QEventLoop loop;
@@ -314,7 +312,7 @@ TEST_F(SaveCommandTest, OpeningAWorkingFileLeavesItForALaterSave) {
     QTimer::singleShot(5000, &loop, &QEventLoop::quit);
     loop.exec();
     ASSERT_FALSE(open.isReading());
-    EXPECT_EQ(list.rowCount(), 3);
+    EXPECT_EQ(m_state.samples.FileRecordCount, 2);
 
     m_chosen = QString::fromStdString((m_out / "run.000").string());
     m_command.run();

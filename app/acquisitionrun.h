@@ -1,0 +1,85 @@
+#pragma once
+
+#include "base/datetime.h"
+#include "files/recorder.h"
+#include "meter/acquire.h"
+#include "meter/seriallink.h"
+#include "meter/statistics.h"
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+namespace zrm {
+
+struct State;
+
+// What a run needs from its surroundings: the controls it reads on every pass,
+// and the places its results go. The main window is one host, zrm-cli record
+// another.
+class RunHost : public RecorderViews {
+  public:
+    virtual bool continueTicked() const = 0;
+    virtual QString intervalText() const = 0;
+    virtual QString timeText() const = 0;
+    // A decoded packet is on its way to the screen: frame, refreshes, displays.
+    virtual void showReading(const PacketOutcome& outcome) = 0;
+    virtual void showStatistics(const StatisticsPanels& panels) = 0;
+    virtual void setPanel1(const QString& text) = 0;
+    virtual void setRunningCaption(bool running) = 0;
+    virtual void message(const QString& text) = 0;
+    // The recorder ran out of file numbers: say "Too many files!" and end.
+    virtual void tooManyFiles() = 0;
+};
+
+// The Begin/Stop state machine of an acquisition run. Begin opens the port
+// and waits for the first plausible packet; from then on each packet is one
+// pass, driven by the port's readyRead. Nothing polls and nothing waits.
+class AcquisitionRun : public QObject {
+    Q_OBJECT
+
+  public:
+    enum class Phase { Idle, Waiting, Running };
+    using Clock = std::function<DateTime()>;
+
+    AcquisitionRun(State& state, Recorder& recorder, RunHost& host, QObject* parent = nullptr);
+
+    // A device that overrides the settings file for this session (--port, demo).
+    void setPortOverride(const QString& device) { m_portOverride = device; }
+    void setClock(Clock clock) { m_clock = std::move(clock); }
+
+    // btnWork: Begin when idle, Stop otherwise.
+    void beginOrStop();
+    // Begin; false when the port could not be opened (the host was told why).
+    bool begin();
+    void stop();
+    // The "One" button during a run: the recorder takes one sample now.
+    void recordOneSample();
+
+    Phase phase() const { return m_phase; }
+    QString device() const { return m_link.device(); }
+
+  signals:
+    void phaseChanged(Phase phase);
+    // Every recorded sample, for hosts that count them.
+    void sampleRecorded();
+
+  private:
+    bool packetArrived(const Packet& packet);
+    void startRecording();
+    void pass(const PacketOutcome& outcome);
+    void portLost(const QString& reason);
+    void setPhase(Phase phase);
+    bool recordSample();
+
+    State& m_state;
+    Recorder& m_recorder;
+    RunHost& m_host;
+    SerialLink m_link;
+    Clock m_clock = localNow;
+    QString m_portOverride;
+    Phase m_phase = Phase::Idle;
+};
+
+} // namespace zrm

@@ -1,0 +1,19 @@
+#include "base/datetime.h"
+
+#include <ctime>
+
+namespace zrm {
+
+DateTime localNow() {
+    return localTimeOf(std::time(nullptr));
+}
+
+DateTime localTimeOf(std::time_t time) {
+    std::tm local{};
+    localtime_r(&time, &local);
+    using namespace std::chrono;
+    const auto day = local_days{year{local.tm_year + 1900} / (local.tm_mon + 1) / local.tm_mday};
+    return day + hours{local.tm_hour} + minutes{local.tm_min} + seconds{local.tm_sec};
+}
+
+} // namespace zrm

@@ -1,0 +1,327 @@
+// End-to-end runs over a real pseudo-terminal: packets written to the master
+// side travel through the tty to the program's serial port, the run and the
+// recorder, and end up in the log files.
+#include "app/acquisitionrun.h"
+#include "base/startup.h"
+#include "base/state.h"
+#include "files/recorder.h"
+#include "meter/encoder.h"
+#include "meter/pseudoterminal.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
+
+#include "tests/support.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <termios.h>
+
+namespace zrm {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+class FakeHost : public RunHost {
+  public:
+    bool continueOn = true;
+    QString interval = QStringLiteral("0");
+    QString time = QStringLiteral("0");
+    QStringList messages;
+    std::vector<std::string> rows;
+    int readingsShown = 0;
+    StatisticsPanels panels;
+
+    bool continueTicked() const override { return continueOn; }
+    QString intervalText() const override { return interval; }
+    QString timeText() const override { return time; }
+    void showReading(const PacketOutcome&) override { ++readingsShown; }
+    void showStatistics(const StatisticsPanels& p) override { panels = p; }
+    void setPanel1(const QString&) override {}
+    void setRunningCaption(bool) override {}
+    void message(const QString& text) override { messages << text; }
+    void tooManyFiles() override { messages << QStringLiteral("Too many files!"); }
+    void clearList() override { rows.clear(); }
+    void addListRow(const std::string& text) override { rows.push_back(text); }
+    void repaintGraph() override {}
+    void plotGraphPoint(std::int32_t) override {}
+};
+
+// Lets the event loop run until the condition holds or two seconds pass.
+bool waitFor(const std::function<bool()>& condition) {
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (condition())
+            loop.quit();
+    });
+    QTimer::singleShot(2000, &loop, &QEventLoop::quit);
+    poll.start(5);
+    if (!condition())
+        loop.exec();
+    return condition();
+}
+
+std::vector<std::string> fileLines(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+class RunTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        home = test::makeTempFolder("zrm-run");
+        std::string reason;
+        auto opened = PseudoTerminal::open(&reason);
+        ASSERT_TRUE(opened) << reason;
+        pty = std::make_unique<PseudoTerminal>(std::move(*opened));
+    }
+    void TearDown() override {
+        run.reset();
+        recorder.reset();
+        fs::remove_all(home);
+    }
+
+    void start(const std::string& ini = "") {
+        if (!ini.empty())
+            std::ofstream(home / "ZRM.ini") << "[ZRM]\n" << ini;
+        state = std::make_unique<State>();
+        initialiseState(*state, home.string());
+        state->settings.LimitUnitV = "V";
+        state->settings.LimitLowV = -10;
+        state->settings.LimitHighV = 10;
+        recorder = std::make_unique<Recorder>(*state, host);
+        run = std::make_unique<AcquisitionRun>(*state, *recorder, host);
+        run->setPortOverride(QString::fromStdString(pty->slavePath()));
+        run->setClock([this] { return now; });
+        ASSERT_TRUE(run->begin()) << host.messages.join("; ").toStdString();
+    }
+
+    // Sends one packet and waits until the run has taken it.
+    void send(double value, std::int32_t flags = lcdFlag(LcdBit::Volt) | lcdFlag(LcdBit::Dc)) {
+        sendBytes(encodePacket(displayForValue(value, flags)));
+    }
+    void sendBytes(std::span<const std::uint8_t> bytes) {
+        const std::string before(reinterpret_cast<const char*>(state->reading.PacketBytes.data()),
+                                 14);
+        ASSERT_EQ(writeAll(pty->masterFd(), bytes), WriteOutcome::Written);
+        waitFor([&] {
+            return std::string(reinterpret_cast<const char*>(state->reading.PacketBytes.data()),
+                               14) != before ||
+                   pty->unreadBytes() == 0;
+        });
+        waitFor([&] { return pty->unreadBytes() == 0; });
+        QCoreApplication::processEvents();
+    }
+
+    fs::path log(int n) const {
+        char name[16];
+        std::snprintf(name, sizeof name, "ZRM.%03d", n);
+        return home / "data" / name;
+    }
+
+    fs::path home;
+    std::unique_ptr<PseudoTerminal> pty;
+    FakeHost host;
+    std::unique_ptr<State> state;
+    std::unique_ptr<Recorder> recorder;
+    std::unique_ptr<AcquisitionRun> run;
+    DateTime now = std::chrono::local_days{std::chrono::year{2026} / 12 / 5} + 15h + 4min + 5s;
+};
+
+TEST_F(RunTest, PacketsBecomeLogRecordsLineByLine) {
+    start();
+    EXPECT_EQ(run->phase(), AcquisitionRun::Phase::Waiting);
+    send(1.5); // the first packet starts the recording
+    ASSERT_EQ(run->phase(), AcquisitionRun::Phase::Running);
+    send(-2.25);
+    send(230.5, lcdFlag(LcdBit::Volt) | lcdFlag(LcdBit::Ac));
+    DisplayImage overload;
+    overload.digits = {kNoDigit, 0, kDigitL, kNoDigit};
+    overload.flags = lcdFlag(LcdBit::Ohm);
+    sendBytes(encodePacket(overload));
+    run->stop();
+
+    const auto lines = fileLines(log(0));
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[0], "\"ZRM log file!!!\"\r");
+    EXPECT_EQ(lines[1], "1,\"\",\"-2.25\",\"V\",\"12/5/2026 3:04:05 PM\"\r");
+    EXPECT_EQ(lines[2], "2,\"AC\",\" 230.5\",\"V\",\"12/5/2026 3:04:05 PM\"\r");
+    EXPECT_EQ(lines[3], "3,\"\",\" 0L\",\"ohm\",\"12/5/2026 3:04:05 PM\"\r");
+    ASSERT_EQ(host.rows.size(), 3u);
+    EXPECT_EQ(host.rows[1], " 2\tAC  230.5 V\t12/05 15:04:05");
+    EXPECT_TRUE(host.messages.isEmpty());
+}
+
+TEST_F(RunTest, StatisticsStartWithTheFirstReading) {
+    start();
+    send(2);
+    send(4);
+    send(3);
+    EXPECT_EQ(state->stats.StatCount, 3);
+    EXPECT_EQ(state->stats.StatMin, 2);
+    EXPECT_EQ(state->stats.StatMax, 4);
+    EXPECT_EQ(host.panels.min, "Min:2.0V");
+}
+
+TEST_F(RunTest, RolloverToTheNextFileAtTheFileSize) {
+    start("vFileSize=2\n");
+    for (double v : {1.0, 1.1, 1.2, 1.3})
+        send(v);
+    run->stop();
+    EXPECT_EQ(fileLines(log(0)).size(), 3u);
+    const auto second = fileLines(log(1));
+    ASSERT_EQ(second.size(), 2u);
+    EXPECT_EQ(second[1].substr(0, 10), "1,\"\",\" 1.3");
+    EXPECT_EQ(host.rows.size(), 1u); // the list restarted with the new file
+}
+
+TEST_F(RunTest, OneRecordsASingleSampleWithoutContinue) {
+    host.continueOn = false;
+    start();
+    send(1);
+    send(2);
+    EXPECT_EQ(fileLines(log(0)).size(), 1u); // header only
+    state->run.OneSampleRequest = true;
+    run->recordOneSample();
+    send(3);
+    const auto lines = fileLines(log(0));
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[1].substr(0, 8), "1,\"\",\" 2");
+}
+
+TEST_F(RunTest, FixedRateScheduleAndRunTimeLimitFollowTheClock) {
+    host.interval = QStringLiteral("5");
+    host.time = QStringLiteral("12");
+    start();
+    send(1); // start at t = 0
+    int recorded = 0;
+    QObject::connect(run.get(), &AcquisitionRun::sampleRecorded, [&] { ++recorded; });
+    std::vector<int> recordedAt;
+    for (int t = 0; t <= 14 && run->phase() == AcquisitionRun::Phase::Running; ++t) {
+        now += (t == 0 ? 0s : 1s);
+        const int before = recorded;
+        send(1 + t / 10.0);
+        if (recorded > before)
+            recordedAt.push_back(t);
+    }
+    EXPECT_EQ(recordedAt, (std::vector<int>{0, 5, 10}));
+    // 12 s of run time: the pass at 13 whole seconds ends the run.
+    EXPECT_EQ(run->phase(), AcquisitionRun::Phase::Idle);
+    EXPECT_EQ(now - state->run.StartTime, 13s);
+    EXPECT_FALSE(state->run.Running);
+}
+
+TEST_F(RunTest, ResynchronisesAfterStrayBytes) {
+    start();
+    send(1);
+    const Packet good = encodePacket(displayForValue(2, lcdFlag(LcdBit::Volt)));
+    std::vector<std::uint8_t> garbled = {0x00, 0xFF, 0x3A, 0x17, 0x5C};
+    garbled.insert(garbled.end(), good.begin(), good.end());
+    sendBytes(garbled); // misaligned: rejected, the buffered input goes
+    send(3);
+    send(4);
+    run->stop();
+    const auto lines = fileLines(log(0));
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[1].substr(0, 8), "1,\"\",\" 3");
+    EXPECT_EQ(lines[2].substr(0, 8), "2,\"\",\" 4");
+}
+
+TEST_F(RunTest, VanishedPortEndsTheRunKeepingTheRecords) {
+    start();
+    send(1);
+    send(2);
+    const QString device = QString::fromStdString(pty->slavePath());
+    pty.reset(); // the other end goes away
+    ASSERT_TRUE(waitFor([&] { return run->phase() == AcquisitionRun::Phase::Idle; }));
+    EXPECT_FALSE(state->run.Running);
+    EXPECT_TRUE(state->samples.LogFileClosed);
+    ASSERT_EQ(host.messages.size(), 1);
+    EXPECT_TRUE(host.messages[0].startsWith("The connection to " + device + " was lost"))
+        << host.messages[0].toStdString();
+    EXPECT_EQ(fileLines(log(0)).size(), 2u);
+}
+
+TEST_F(RunTest, PortThatCannotBeOpenedLeavesTheProgramIdle) {
+    state = std::make_unique<State>();
+    initialiseState(*state, home.string());
+    recorder = std::make_unique<Recorder>(*state, host);
+    run = std::make_unique<AcquisitionRun>(*state, *recorder, host);
+    run->setPortOverride(QStringLiteral("/dev/zrm-no-such-port"));
+    EXPECT_FALSE(run->begin());
+    EXPECT_EQ(run->phase(), AcquisitionRun::Phase::Idle);
+    EXPECT_FALSE(state->run.Running);
+    EXPECT_TRUE(state->run.StopFlag);
+    ASSERT_EQ(host.messages.size(), 1);
+    EXPECT_TRUE(host.messages[0].contains("/dev/zrm-no-such-port"))
+        << host.messages[0].toStdString();
+}
+
+TEST_F(RunTest, DataFolderThatCannotBeWrittenStopsTheRunWithAMessage) {
+    std::ofstream(home / "data") << "a file where the folder should be";
+    start();
+    send(1);
+    EXPECT_EQ(run->phase(), AcquisitionRun::Phase::Idle);
+    ASSERT_EQ(host.messages.size(), 1);
+    EXPECT_TRUE(host.messages[0].contains(QString::fromStdString((home / "data").string())))
+        << host.messages[0].toStdString();
+}
+
+TEST_F(RunTest, PortSettingsComeFromTheSettingsFileAtEveryBegin) {
+    std::ofstream(home / "ZRM.ini")
+        << "[ZRM]\nCOM=3\nBaud=9600\nParity=Even\nDataBit=7\nStopBit=2\n";
+    state = std::make_unique<State>();
+    initialiseState(*state, home.string());
+    QString error;
+    const PortSettings port = readPortSettings(state->settings, &error);
+    EXPECT_TRUE(error.isEmpty());
+    EXPECT_EQ(port.device, "/dev/ttyS2");
+    EXPECT_EQ(port.lineText, "9600,E,7,2");
+    EXPECT_EQ(port.baud, 9600);
+    EXPECT_EQ(port.parity, QSerialPort::EvenParity);
+
+    std::ofstream(home / "ZRM.ini") << "[ZRM]\nDevice=" << pty->slavePath() << "\nBaud=fast\n";
+    readPortSettings(state->settings, &error);
+    EXPECT_TRUE(error.contains("fast")) << error.toStdString();
+
+    std::ofstream(home / "ZRM.ini") << "[ZRM]\nCOM=0\n";
+    readPortSettings(state->settings, &error);
+    EXPECT_TRUE(error.contains("COM0")) << error.toStdString();
+}
+
+TEST_F(RunTest, BeginOpensThePortWithTheStoredLineSettings) {
+    std::ofstream(home / "ZRM.ini") << "[ZRM]\nCOM=3\nDevice=" << pty->slavePath()
+                                    << "\nBaud=9600\nParity=None\nDataBit=8\nStopBit=1\n";
+    state = std::make_unique<State>();
+    initialiseState(*state, home.string());
+    recorder = std::make_unique<Recorder>(*state, host);
+    run = std::make_unique<AcquisitionRun>(*state, *recorder, host);
+    ASSERT_TRUE(run->begin()) << host.messages.join("; ").toStdString();
+    EXPECT_EQ(run->device().toStdString(), pty->slavePath());
+    termios line{};
+    ASSERT_EQ(tcgetattr(pty->slaveFd(), &line), 0);
+    EXPECT_EQ(cfgetispeed(&line), speed_t(B9600));
+
+    run->stop(); // the next Begin reads the file afresh
+    std::ofstream(home / "ZRM.ini") << "[ZRM]\nDevice=" << pty->slavePath() << "\nBaud=4800\n";
+    ASSERT_TRUE(run->begin());
+    ASSERT_EQ(tcgetattr(pty->slaveFd(), &line), 0);
+    EXPECT_EQ(cfgetispeed(&line), speed_t(B4800));
+}
+
+} // namespace
+} // namespace zrm

@@ -1,0 +1,227 @@
+#include "base/startup.h"
+
+#include "base/state.h"
+
+#include "tests/support.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+
+namespace zrm {
+namespace {
+
+namespace fs = std::filesystem;
+
+class StartupTest : public ::testing::Test {
+  protected:
+    void SetUp() override { m_folder = test::makeTempFolder("zrm-startup"); }
+    void TearDown() override { fs::remove_all(m_folder); }
+
+    State startWith(const std::string& iniContent) {
+        std::ofstream(m_folder + "/ZRM.ini", std::ios::binary) << iniContent;
+        return start();
+    }
+    State start(const std::string& suffix = "") {
+        State state;
+        initialiseState(state, m_folder + suffix);
+        return state;
+    }
+
+    std::string m_folder;
+};
+
+TEST_F(StartupTest, EmptyFolderStartsWithDefaults) {
+    const auto state = start();
+    const Settings& s = state.settings;
+    EXPECT_EQ(s.IniSection, "ZRM");
+    EXPECT_EQ(s.IniPath, m_folder + "/ZRM.ini");
+    EXPECT_EQ(s.ProgramFolder, m_folder);
+    EXPECT_EQ(s.BaudText.str(), "2400                ");
+    EXPECT_EQ(s.LimitUnitV, "mV");
+    EXPECT_EQ(s.LimitUnitA, "mA");
+    EXPECT_EQ(s.LimitUnitF, "nF");
+    EXPECT_EQ(s.LimitUnitO, "ohm");
+    EXPECT_EQ(s.LimitUnitHz, "Hz");
+    EXPECT_EQ(s.LimitUnitC, "C");
+    EXPECT_EQ(s.LimitLowV, 0);
+    EXPECT_EQ(s.LimitHighC, 0);
+    EXPECT_FALSE(s.TempKType);
+    EXPECT_FALSE(s.FreqAdapter);
+    EXPECT_EQ(s.BufferSize, 1000);
+
+    const CurrentReading& r = state.reading;
+    EXPECT_EQ(r.TempUnitLetter, "C");
+    EXPECT_EQ(r.ReadingUnit, "C");
+    EXPECT_EQ(r.UnitText, "C");
+    EXPECT_EQ(r.ActiveLimitLow, 0);
+    EXPECT_EQ(r.ActiveLimitHigh, 0);
+    EXPECT_EQ(r.AnalogFullScale, 200);
+
+    EXPECT_TRUE(state.run.StopFlag);
+    EXPECT_FALSE(state.run.Running);
+    EXPECT_FALSE(state.run.OneSampleRequest);
+    EXPECT_FALSE(state.samples.RecordingUnsaved);
+    EXPECT_EQ(state.samples.LogFileNumber, 0);
+    EXPECT_EQ(state.graph.GraphXZoom, 10.0);
+    EXPECT_EQ(state.graph.GraphYZoom, 10.0);
+    EXPECT_EQ(state.graph.GraphXOrigin, 100);
+    EXPECT_EQ(state.graph.GraphPrevValue, 0.0);
+
+    EXPECT_EQ(state.tables.KTypeTable.front().temperature, -270);
+    EXPECT_EQ(state.tables.KTypeTable.back().temperature, 1370);
+
+    EXPECT_FALSE(fs::exists(s.IniPath)) << "start-up must not write the settings file";
+}
+
+TEST_F(StartupTest, SettingsLinesAsTheyAreWritten) {
+    struct Case {
+        const char* content;
+        std::function<void(const State&)> check;
+    };
+    const Case cases[] = {
+        {"[ZRM]\r\niC=1\r\nvC_l=-10\r\nvC_h=50\r\nvV_l=-99\r\n",
+         [](const State& s) {
+             EXPECT_EQ(s.settings.LimitUnitC, "F");
+             EXPECT_EQ(s.reading.TempUnitLetter, "F");
+             EXPECT_EQ(s.reading.ReadingUnit, "F");
+             EXPECT_EQ(s.reading.UnitText, "F");
+             EXPECT_EQ(s.reading.ActiveLimitLow, -10);
+             EXPECT_EQ(s.reading.ActiveLimitHigh, 50);
+         }},
+        {"[ZRM]\r\nV= 1\r\nvV_l=-20\r\n",
+         [](const State& s) {
+             EXPECT_EQ(s.settings.UnitSelV, 1);
+             EXPECT_EQ(s.settings.LimitUnitV, "V");
+             EXPECT_EQ(s.settings.LimitLowV, -20);
+         }},
+        {"[ZRM]\nC_K=2\nF_A=1\n",
+         [](const State& s) {
+             EXPECT_TRUE(s.settings.TempKType);
+             EXPECT_TRUE(s.settings.FreqAdapter);
+         }},
+        {"[ZRM]\nC_K=0\nF_A=-1\n",
+         [](const State& s) {
+             EXPECT_FALSE(s.settings.TempKType);
+             EXPECT_FALSE(s.settings.FreqAdapter);
+         }},
+        {"[ZRM]\nO=3\nHz=2\niC=-1\n",
+         [](const State& s) {
+             EXPECT_EQ(s.settings.UnitSelO, 3);
+             EXPECT_EQ(s.settings.LimitUnitO, "");
+             EXPECT_EQ(s.settings.LimitUnitHz, "MHz");
+             EXPECT_EQ(s.settings.LimitUnitC, "");
+             EXPECT_EQ(s.reading.UnitText, "");
+             EXPECT_EQ(s.settings.LimitUnitV, "mV");
+             EXPECT_EQ(s.settings.LimitUnitA, "mA");
+             EXPECT_EQ(s.settings.LimitUnitF, "nF");
+         }},
+        {"[ZRM]\nBaud=\n", [](const State& s) { EXPECT_EQ(s.settings.BaudText.trimmed(), ""); }},
+        {"[ZRM]\nBaud=12345678901234567890123\n",
+         [](const State& s) { EXPECT_EQ(s.settings.BaudText.str(), "1234567890123456789 "); }},
+        {"[zRm]\nbaud=9600\nv=1\nO=2\nvfilesize= 250\n",
+         [](const State& s) {
+             EXPECT_EQ(s.settings.BaudText.trimmed(), "9600");
+             EXPECT_EQ(s.settings.LimitUnitV, "V");
+             EXPECT_EQ(s.settings.LimitUnitO, "Mohm");
+             EXPECT_EQ(s.settings.BufferSize, 250);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.content);
+        c.check(startWith(c.content));
+    }
+}
+
+TEST_F(StartupTest, EachLimitKeyFillsItsOwnField) {
+    const auto state =
+        startWith("[ZRM]\n"
+                  "vV_l=1\nvA_l=2\nvF_l=3\nvO_l=4\nvHz_l=5\nvP_l=6\nvC_l=7\n"
+                  "vV_h=11\nvA_h=12\nvF_h=13\nvO_h=14\nvHz_h=15\nvP_h=16\nvC_h=17\n");
+    const Settings& s = state.settings;
+    EXPECT_EQ(s.LimitLowV, 1);
+    EXPECT_EQ(s.LimitLowA, 2);
+    EXPECT_EQ(s.LimitLowF, 3);
+    EXPECT_EQ(s.LimitLowO, 4);
+    EXPECT_EQ(s.LimitLowHz, 5);
+    EXPECT_EQ(s.LimitLowP, 6);
+    EXPECT_EQ(s.LimitLowC, 7);
+    EXPECT_EQ(s.LimitHighV, 11);
+    EXPECT_EQ(s.LimitHighA, 12);
+    EXPECT_EQ(s.LimitHighF, 13);
+    EXPECT_EQ(s.LimitHighO, 14);
+    EXPECT_EQ(s.LimitHighHz, 15);
+    EXPECT_EQ(s.LimitHighP, 16);
+    EXPECT_EQ(s.LimitHighC, 17);
+    EXPECT_EQ(state.reading.ActiveLimitLow, 7);
+    EXPECT_EQ(state.reading.ActiveLimitHigh, 17);
+}
+
+TEST_F(StartupTest, OutOfRangeValuesAreClampedNotWrapped) {
+    const auto state = startWith("[ZRM]\nV=65537\nA=-65535\nvV_l=-40000\nvV_h=40000\n"
+                                 "vC_h=99999999999999\nvC_l=-32768\n");
+    const Settings& s = state.settings;
+    // Wrapped to 16 bits, 65537 would be 1 and select "V"; -65535 would be 1 too.
+    EXPECT_EQ(s.UnitSelV, 32767);
+    EXPECT_EQ(s.LimitUnitV, "");
+    EXPECT_EQ(s.UnitSelA, -32768);
+    EXPECT_EQ(s.LimitUnitA, "");
+    EXPECT_EQ(s.LimitLowV, -32768);
+    EXPECT_EQ(s.LimitHighV, 32767);
+    EXPECT_EQ(s.LimitHighC, 32767);
+    EXPECT_EQ(s.LimitLowC, -32768);
+}
+
+TEST_F(StartupTest, FileSizeIsKeptWithinBounds) {
+    struct {
+        const char* text;
+        std::int32_t expected;
+    } const cases[] = {
+        {"0", 1000},
+        {"-5", 1000},
+        {"abc", 1000},
+        {"1", 1},
+        {" 250", 250},
+        {"10000000", kMaxBufferSize},
+        {"10000001", kMaxBufferSize},
+        {"99999999999999999999", kMaxBufferSize},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(startWith(std::string("[ZRM]\nvFileSize=") + c.text + "\n").settings.BufferSize,
+                  c.expected)
+            << c.text;
+    }
+}
+
+TEST_F(StartupTest, SettingsPathJoinsTheFolderOnce) {
+    EXPECT_EQ(start("/").settings.IniPath, m_folder + "/ZRM.ini");
+}
+
+TEST(LimitUnitText, NamesEachChoiceAndNothingElse) {
+    struct {
+        LimitQuantity quantity;
+        int selection;
+        const char* expected;
+    } const cases[] = {
+        {LimitQuantity::Voltage, 0, "mV"},      {LimitQuantity::Voltage, 1, "V"},
+        {LimitQuantity::Voltage, 2, ""},        {LimitQuantity::Current, 0, "mA"},
+        {LimitQuantity::Current, 1, "A"},       {LimitQuantity::Capacitance, 0, "nF"},
+        {LimitQuantity::Capacitance, 1, "uF"},  {LimitQuantity::Resistance, 0, "ohm"},
+        {LimitQuantity::Resistance, 1, "kohm"}, {LimitQuantity::Resistance, 2, "Mohm"},
+        {LimitQuantity::Resistance, 3, ""},     {LimitQuantity::Frequency, 0, "Hz"},
+        {LimitQuantity::Frequency, 1, "kHz"},   {LimitQuantity::Frequency, 2, "MHz"},
+        {LimitQuantity::Temperature, 0, "C"},   {LimitQuantity::Temperature, 1, "F"},
+        {LimitQuantity::Temperature, -1, ""},   {LimitQuantity::Temperature, 32767, ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(limitUnitText(c.quantity, c.selection), c.expected)
+            << static_cast<int>(c.quantity) << " " << c.selection;
+}
+
+} // namespace
+} // namespace zrm
