@@ -5,17 +5,18 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "ZRM Bench Tools")
 set(CPACK_PACKAGE_CONTACT "ZRM Bench Tools <maintainers@zrm.example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "show and record the readings of a digital multimeter")
-set(CPACK_PACKAGE_DESCRIPTION
-    "ZRM links the computer to a handheld digital multimeter with an RS-232 output. \
-It decodes the 14-byte packets the meter sends, converts each reading into the \
-unit chosen for its quantity, and shows it as a digital display, an analog \
-needle meter, a trend graph and a list with minimum, maximum and average. It \
-records readings into numbered log files, reopens, saves and prints \
-recordings. zrm-cli decodes, simulates, records and shows readings without \
-windows.
-.
-Serial ports belong to the group dialout: a user must be in that group to \
-use a meter (sudo adduser USER dialout, then log in again).")
+# Kept in lines, as the control file shows them.
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
+    "ZRM links the computer to a handheld digital multimeter with an RS-232\n"
+    "output. It decodes the packets the meter sends, converts each reading\n"
+    "into the unit chosen for its quantity, and shows it as a digital\n"
+    "display, an analog needle meter, a trend graph and a list with\n"
+    "minimum, maximum and average. It records readings into numbered log\n"
+    "files, reopens, saves and prints recordings. zrm-cli decodes,\n"
+    "simulates, records and shows readings without windows.\n"
+    ".\n"
+    "Serial ports belong to the group dialout: a user must be in that\n"
+    "group to use a meter (sudo adduser USER dialout, then log in again).")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_GENERATOR DEB)
