@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QIcon>
 #include <QStyleFactory>
 #include <QTimer>
 
@@ -28,8 +29,10 @@ int main(int argc, char** argv) {
     parser.addOption(version);
     const QCommandLineOption home(
         QStringLiteral("home"),
-        QStringLiteral("Use DIR as the program folder (default: $ZRM_HOME, else the folder of "
-                       "the zrm executable)."),
+        QStringLiteral("Use DIR as the program folder. Without it: $ZRM_HOME, else the folder "
+                       "of the zrm executable when it holds ZRM.inf and is writable (a build), "
+                       "else $XDG_DATA_HOME/zrm (default ~/.local/share/zrm), which is created "
+                       "and given the shipped files it lacks."),
         QStringLiteral("DIR"));
     parser.addOption(home);
     const QCommandLineOption port(
@@ -59,7 +62,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "zrm: %s\n", qPrintable(parser.errorText()));
         return 2;
     }
+    const zrm::ProgramFolderChoice folder =
+        zrm::chooseProgramFolder(zrm::currentProgramFolderInputs(parser.value(home).toStdString()));
     if (parser.isSet(help)) {
+        parser.setApplicationDescription(
+            parser.applicationDescription() + QLatin1Char('\n') +
+            QString::fromStdString(zrm::describeProgramFolder(folder)) + QLatin1Char('.'));
         std::fputs(qPrintable(parser.helpText().replace(QStringLiteral("<executable_name>"),
                                                         QStringLiteral("zrm"))),
                    stdout);
@@ -73,11 +81,21 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("zrm"));
     QApplication::setApplicationVersion(QStringLiteral(ZRM_VERSION));
+    // Lets the desktop match the windows to the menu entry and its icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("zrm"));
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("zrm")));
     // Fusion honours the button and box colours the settings give.
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
 
+    std::string problems;
+    const bool folderReady = zrm::prepareProgramFolder(folder, problems);
+    if (!problems.empty())
+        zrm::showMessage(nullptr, QString::fromStdString(problems));
+    if (!folderReady)
+        return 1;
+
     auto state = std::make_unique<zrm::State>();
-    zrm::initialiseState(*state, zrm::resolveProgramFolder(parser.value(home).toStdString()));
+    zrm::initialiseState(*state, folder.folder);
 
     zrm::MainWindow window(*state);
     if (!window.load())

@@ -1,5 +1,4 @@
 #include "base/numbertext.h"
-#include "base/programfolder.h"
 #include "base/startup.h"
 #include "cli/commands.h"
 #include "cli/options.h"
@@ -54,8 +53,11 @@ int runDecode(const Args& args, std::ostream& out, std::ostream& err) {
         return 1;
     }
 
+    const std::optional<std::string> folder = programFolder(home, "decode", err);
+    if (!folder)
+        return 1;
     auto state = std::make_unique<State>();
-    initialiseState(*state, resolveProgramFolder(home));
+    initialiseState(*state, *folder);
 
     Packet packet{};
     std::size_t filled = 0;

@@ -1,7 +1,11 @@
+#include "base/programfolder.h"
 #include "cli/commands.h"
+#include "cli/options.h"
 
 #include <cstdio>
 #include <iostream>
+#include <stdexcept>
+#include <string>
 #include <string_view>
 
 namespace {
@@ -50,19 +54,38 @@ Commands:
       prefixed panel1: to panel4:. A file of the wrong format gives the
       message on standard error and exit status 1.
 
+  home [--home DIR]
+      Print the program folder the other commands and zrm use. A user data
+      folder is created by the first command or window that works in it.
+
 Options:
   --home DIR   the program folder (default: $ZRM_HOME, else the folder of
-               the zrm executable)
+               the zrm-cli executable when it holds ZRM.inf and is
+               writable, as in a build, else $XDG_DATA_HOME/zrm, by
+               default ~/.local/share/zrm, which is created and given the
+               shipped files it lacks)
   --help       show this text
   --version    show the version
 )";
+
+// Which folder a command of this line would use, and why.
+std::string programFolderLine(const zrm::cli::Args& args) {
+    std::string home;
+    try {
+        home = zrm::cli::optionValue(args, "--home").value_or("");
+    } catch (const std::invalid_argument&) {
+    }
+    return zrm::describeProgramFolder(
+               zrm::chooseProgramFolder(zrm::currentProgramFolderInputs(home))) +
+           ".";
+}
 
 } // namespace
 
 int main(int argc, char** argv) {
     const zrm::cli::Args all(argv + 1, argv + argc);
     if (all.empty() || all[0] == "--help" || all[0] == "-h" || all[0] == "help") {
-        std::cout << kUsage;
+        std::cout << kUsage << "\n" << programFolderLine(all) << "\n";
         return all.empty() ? 2 : 0;
     }
     if (all[0] == "--version") {
@@ -72,7 +95,7 @@ int main(int argc, char** argv) {
     const zrm::cli::Args args(all.begin() + 1, all.end());
     for (const auto& arg : args)
         if (arg == "--help" || arg == "-h") {
-            std::cout << kUsage;
+            std::cout << kUsage << "\n" << programFolderLine(args) << "\n";
             return 0;
         }
     if (all[0] == "decode")
@@ -87,6 +110,8 @@ int main(int argc, char** argv) {
         return zrm::cli::runRecord(args, std::cout, std::cerr);
     if (all[0] == "show")
         return zrm::cli::runShow(args, std::cout, std::cerr);
+    if (all[0] == "home")
+        return zrm::cli::runHome(args, std::cout, std::cerr);
     std::cerr << "zrm-cli: unknown command \"" << all[0] << "\" (see zrm-cli --help)\n";
     return 2;
 }

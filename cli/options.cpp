@@ -1,5 +1,7 @@
 #include "cli/options.h"
 
+#include "base/programfolder.h"
+
 #include <ostream>
 #include <stdexcept>
 
@@ -40,6 +42,18 @@ std::optional<HomeAndFiles> homeAndFiles(const Args& args, const char* command, 
         err << "zrm-cli " << command << ": " << e.what() << "\n";
         return std::nullopt;
     }
+}
+
+std::optional<std::string> programFolder(const std::string& home, const char* command,
+                                         std::ostream& err) {
+    const ProgramFolderChoice choice = chooseProgramFolder(currentProgramFolderInputs(home));
+    std::string problems;
+    const bool ready = prepareProgramFolder(choice, problems);
+    if (!problems.empty())
+        err << "zrm-cli " << command << ": " << problems << "\n";
+    if (!ready)
+        return std::nullopt;
+    return choice.folder;
 }
 
 } // namespace zrm::cli

@@ -21,6 +21,13 @@ struct HomeAndFiles {
 };
 std::optional<HomeAndFiles> homeAndFiles(const Args& args, const char* command, std::ostream& err);
 
+// The program folder of a command, by the program's rule; a user data folder
+// is created and given the shipped files it lacks. Nothing when the folder
+// cannot be created. Every problem goes to err, prefixed with the command's
+// name; a shipped file that cannot be copied does not stop the command.
+std::optional<std::string> programFolder(const std::string& home, const char* command,
+                                         std::ostream& err);
+
 // The arguments that are neither options nor option values.
 Args positionalArgs(const Args& args, std::initializer_list<const char*> optionsWithValue);
 

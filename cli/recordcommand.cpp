@@ -1,5 +1,4 @@
 #include "app/acquisitionrun.h"
-#include "base/programfolder.h"
 #include "base/startup.h"
 #include "base/state.h"
 #include "cli/commands.h"
@@ -129,8 +128,11 @@ int runRecord(const Args& args, std::ostream& out, std::ostream& err) {
         app = std::make_unique<QCoreApplication>(argc, argv);
     }
 
+    const std::optional<std::string> folder = programFolder(home, "record", err);
+    if (!folder)
+        return 1;
     auto state = std::make_unique<State>();
-    initialiseState(*state, resolveProgramFolder(home));
+    initialiseState(*state, *folder);
     ConsoleHost host(out, err, QString::number(interval.value_or(0)),
                      QString::number(seconds.value_or(0)));
     Recorder recorder(*state, host);

@@ -1,4 +1,3 @@
-#include "base/programfolder.h"
 #include "base/startup.h"
 #include "base/state.h"
 #include "cli/commands.h"
@@ -51,8 +50,11 @@ int runShow(const Args& args, std::ostream& out, std::ostream& err) {
         return 2;
     }
 
+    const std::optional<std::string> folder = programFolder(home, "show", err);
+    if (!folder)
+        return 1;
     auto state = std::make_unique<State>();
-    initialiseState(*state, resolveProgramFolder(home));
+    initialiseState(*state, *folder);
     PrintingViews views(out);
     ReadSummary summary;
     const OpenResult result = ReadLogFile(*state, views, files[0], &summary);
