@@ -2,6 +2,7 @@
 
 #include "app/colorsettings.h"
 #include "app/messagebox.h"
+#include "app/unsavedquestion.h"
 #include "meter/acquisitionrun.h"
 
 #include <QMainWindow>
@@ -67,6 +68,10 @@ class MainWindow : public QMainWindow, private RunHost {
 
     // Where the program's messages go; a message box unless replaced (tests).
     void setMessageHandler(MessageHandler handler);
+    // Asked before Begin or the end of the program throws away an unsaved
+    // recording; a message box unless replaced (tests).
+    void setUnsavedQuestion(UnsavedQuestion question);
+    SaveCommand& saveCommand() { return *m_save; }
 
     DigitalDisplayView* digitalView() const { return m_digital; }
     AnalogMeterView* analogView() const { return m_analog; }
@@ -90,8 +95,9 @@ class MainWindow : public QMainWindow, private RunHost {
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    // Closing the main window ends the program at once, also during a run,
-    // with the list, graph and help windows.
+    // Closing the main window (Quit too) ends the program with the list,
+    // graph and help windows, once an unsaved recording has been saved or
+    // given up; a run still going is stopped and its file closed first.
     void closeEvent(QCloseEvent* event) override;
 
   private:
@@ -103,6 +109,13 @@ class MainWindow : public QMainWindow, private RunHost {
     void addSeparator(QMenu* menu, const char* name);
     // Runs the command unless a run is active, which gets "Please stop first!".
     std::function<void()> guarded(std::function<void()> action);
+
+    void workClicked();
+    // Asks about an unsaved recording that is about to go; true to go on.
+    // Save stops a run first, so that the copy holds its last records.
+    bool mayDropUnsavedRecording();
+    // logo.gif of the program folder as it is now; null when unreadable.
+    QPixmap logoPicture() const;
 
     void pressViewButton(int index);
     void toggleWindow(QWidget* window);
@@ -135,6 +148,7 @@ class MainWindow : public QMainWindow, private RunHost {
     ColorSettings m_colors;
     QPixmap m_logo;
     MessageHandler m_message;
+    UnsavedQuestion m_unsavedQuestion;
 
     QFrame* m_picture1 = nullptr;
     DigitalDisplayView* m_digital = nullptr;

@@ -2,7 +2,6 @@
 
 #include "app/numbertext.h"
 #include "files/logformat.h"
-#include "meter/units.h"
 
 #include <algorithm>
 #include <cmath>
@@ -49,13 +48,13 @@ bool ListPager::nextLine() {
 }
 
 std::string listPrintValueText(double value, bool ac, std::string_view sampleUnit,
-                               std::string_view unitText) {
-    std::string unit = trimmed(sampleUnit);
+                               double bufferScale) {
+    const std::string unit = trimmed(sampleUnit);
     std::string text = ac ? "AC " : "";
-    if (value < kPrintOverload) {
-        std::string bufferUnit(unitText);
-        std::string ownUnit = unit;
-        text += numberText(value * PrefixFactor(bufferUnit) / PrefixFactor(ownUnit));
+    const double own = bufferScale != 0 ? value / bufferScale : value;
+    // The overload marker is one whether or not a rescale has moved it.
+    if (value < kPrintOverload && own < kPrintOverload) {
+        text += numberText(own);
     } else {
         text += "0L ";
     }
@@ -71,11 +70,11 @@ std::int32_t listPrintCount(const Samples& samples) {
         std::min<std::size_t>(static_cast<std::size_t>(samples.FileRecordCount), held - 1));
 }
 
-ListPrintFields listPrintFields(const Samples& samples, std::string_view unitText, std::int32_t i) {
+ListPrintFields listPrintFields(const Samples& samples, std::int32_t i) {
     const auto k = static_cast<std::size_t>(i);
     return {numberText(i) + " ",
             listPrintValueText(samples.SampleValues[k], samples.SampleAC[k] == 1,
-                               samples.SampleUnits[k].str(), unitText),
+                               samples.SampleUnits[k].str(), samples.SampleScale),
             listTimeText(samples.SampleTimes[k])};
 }
 

@@ -2,11 +2,13 @@
 #include "app/inifile.h"
 #include "app/mainwindow.h"
 #include "app/startup.h"
+#include "app/state.h"
 #include "dialogs/colordialog.h"
 #include "settingsfolder.h"
 #include "views/digitaldisplayview.h"
 #include "views/qtcolor.h"
 
+#include <QAbstractButton>
 #include <QLabel>
 #include <QPushButton>
 
@@ -29,8 +31,8 @@ class ColorDialogTest : public SettingsFolder {
         m_live = readColorSettings(IniFile(m_settings));
     }
 
-    std::unique_ptr<ColorDialog> openDialog(bool continueTicked = false) {
-        auto dialog = std::make_unique<ColorDialog>(m_settings, m_live, continueTicked);
+    std::unique_ptr<ColorDialog> openDialog() {
+        auto dialog = std::make_unique<ColorDialog>(m_settings, m_live);
         dialog->setMessageHandler([this](const QString& text) { m_messages.push_back(text); });
         dialog->setColorPicker([this](const QColor& initial) -> std::optional<QColor> {
             m_pickerOpenedAt.push_back(initial);
@@ -57,35 +59,35 @@ class ColorDialogTest : public SettingsFolder {
 
 const char* const kDefaultsWritten =
     "[ZRM]\nBackColor=&H808080\nDigiFColor=&HFF0000\nDigiBColor=&HC0FFFF\nAnalFColor=&HFF0000\n"
-    "AnalBColor=&HC0FFFF\nBtnColor=&HFFC0C0\nTimeFColor=&H80000008\nTimeBColor=&H8000000F\n"
+    "AnalBColor=&HC0FFFF\nBtnColor=&HFFC0C0\nTimeFColor=&H80000008\nTimeBColor=&HC0FFC0\n"
     "GraphFColor=&HFFFF\nGraphBColor=&H0\nGridBColor=&H80000005\nGridBBkgColor=&H808080\n"
     "GridBFixColor=&H8000000F\nGridBSelColor=&H80000018\nGridFColor=&H80000008\n"
     "GridFFixColor=&H80000012\nGridFSelColor=&H8000000D\nGridGColor=&HC0C0C0\n"
     "GridGFixColor=&H0\n";
 
-TEST_F(ColorDialogTest, OkAtOnceWritesTheNineteenColoursOnScreen) {
-    auto dialog = openDialog(false);
+TEST_F(ColorDialogTest, OkAtOnceWritesTheNineteenColoursInUse) {
+    auto dialog = openDialog();
     EXPECT_EQ(dialog->windowTitle(), "Change Color");
     dialog->btnOK()->click();
     EXPECT_EQ(dialog->result(), QDialog::Accepted);
     EXPECT_TRUE(m_messages.empty());
-    // While "Continue" is off the time boxes show the button face, and that is
-    // what TimeBColor stores.
+    // The time boxes' own colour, not the greyed look they have while
+    // "Continue" is off.
     EXPECT_EQ(iniText(), kDefaultsWritten);
     ASSERT_TRUE(m_applied);
     EXPECT_FALSE(m_fileExistedWhenApplied) << "the windows take the colours before the writes";
-    EXPECT_EQ((*m_applied)[ColorSlot::TimeBack], systemColor(SystemColor::ButtonFace));
-    EXPECT_EQ(m_applied->timeBackText, "&HC0FFC0") << "the enabled boxes' copy is not changed";
+    EXPECT_EQ((*m_applied)[ColorSlot::TimeBack], rgbColor(0xC0, 0xFF, 0xC0));
+    EXPECT_EQ(m_applied->timeBackText, "&HC0FFC0");
 
     // What was written reads back as the colours that were shown.
     const ColorSettings read = readColorSettings(IniFile(m_settings));
     EXPECT_EQ(read.values, m_applied->values);
 }
 
-TEST_F(ColorDialogTest, WithContinueTickedTheTimeBoxesKeepTheirStoredColour) {
+TEST_F(ColorDialogTest, TheTimeBoxesKeepTheirStoredColour) {
     writeIni("[ZRM]\nTimeBColor=&H00ff00\n");
     m_live = readColorSettings(IniFile(m_settings));
-    auto dialog = openDialog(true);
+    auto dialog = openDialog();
     EXPECT_EQ(swatchColor(*dialog, 8), QColor(0, 255, 0));
     dialog->btnOK()->click();
     EXPECT_NE(iniText().find("\nTimeBColor=&HFF00\n"), std::string::npos) << iniText();
@@ -96,8 +98,7 @@ TEST_F(ColorDialogTest, SwatchesShowTheLiveColours) {
     m_live.values[slotIndex(ColorSlot::GridLines)] = rgbColor(250, 0, 9);
     auto dialog = openDialog();
     for (int row = 0; row < static_cast<int>(kColorRowCount); ++row) {
-        const ColorValue value = row == 8 ? systemColor(SystemColor::ButtonFace)
-                                          : m_live[kColorRows[static_cast<std::size_t>(row)].slot];
+        const ColorValue value = m_live[kColorRows[static_cast<std::size_t>(row)].slot];
         EXPECT_EQ(swatchColor(*dialog, row), toQColor(value, dialog->palette())) << "row " << row;
         EXPECT_EQ(dialog->changeButton(row)->text(), "Change...");
     }
@@ -129,8 +130,7 @@ TEST_F(ColorDialogTest, ChangeSetsOnlyItsRowAndACancelledPickerNothing) {
         const auto slot = static_cast<ColorSlot>(i);
         const ColorValue want = slot == ColorSlot::DigitalFore      ? 0x563412u
                                 : slot == ColorSlot::GridLinesFixed ? 0u
-                                : slot == ColorSlot::TimeBack ? systemColor(SystemColor::ButtonFace)
-                                                              : m_live[slot];
+                                                                    : m_live[slot];
         EXPECT_EQ((*m_applied)[slot], want) << kColourKeys[i].key;
         EXPECT_EQ(expected[slot], want) << kColourKeys[i].key;
     }
@@ -202,7 +202,7 @@ TEST_F(ColorDialogTest, TheMainWindowTakesTheChosenColours) {
     const QColor oneBefore = one->palette().color(QPalette::Button);
     const QColor digitalBack = window.digitalView()->palette().color(QPalette::Window);
 
-    auto dialog = std::make_unique<ColorDialog>(m_settings, window.colors(), false);
+    auto dialog = std::make_unique<ColorDialog>(m_settings, window.colors());
     dialog->setColorPicker([](const QColor&) { return std::optional<QColor>(QColor(9, 99, 199)); });
     QObject::connect(dialog.get(), &ColorDialog::colorsAccepted, &window, &MainWindow::applyColors);
     dialog->changeButton(6)->click();
@@ -213,6 +213,45 @@ TEST_F(ColorDialogTest, TheMainWindowTakesTheChosenColours) {
     EXPECT_EQ(one->palette().color(QPalette::Button), oneBefore);
     EXPECT_EQ(window.digitalView()->foreColor(), QColor(9, 99, 199));
     EXPECT_EQ(window.digitalView()->palette().color(QPalette::Window), digitalBack);
+}
+
+// A time box colour chosen while "Continue" is off: kept in the settings,
+// shown by the boxes once enabled and by the dialog when it opens again, and
+// not overwritten by the greyed look at the next OK.
+TEST_F(ColorDialogTest, TheTimeBoxColourChosenIsKeptAndShown) {
+    State state;
+    initialiseState(state, m_dir.string());
+    MainWindow window(state);
+    window.applyColors(m_live);
+    auto* time = window.findChild<QWidget*>(QStringLiteral("txtTime"));
+    auto* interval = window.findChild<QWidget*>(QStringLiteral("txtInterval"));
+    auto* cont = window.findChild<QAbstractButton*>(QStringLiteral("chkContinue"));
+    const QColor greyed = time->palette().color(QPalette::Base);
+    const QColor chosen(200, 10, 20);
+
+    auto pick = [&](std::optional<QColor> colour) {
+        ColorDialog dialog(m_settings, window.colors());
+        QObject::connect(&dialog, &ColorDialog::colorsAccepted, &window, &MainWindow::applyColors);
+        dialog.setColorPicker([&](const QColor&) { return colour; });
+        if (colour)
+            dialog.changeButton(8)->click();
+        const QColor shown = swatchColor(dialog, 8);
+        dialog.btnOK()->click();
+        return shown;
+    };
+    pick(chosen);
+    EXPECT_NE(iniText().find("\nTimeBColor=&H140AC8\n"), std::string::npos) << iniText();
+    EXPECT_EQ(state.settings.TimeBackColorText.trimmed(), "&H140AC8");
+    EXPECT_EQ(time->palette().color(QPalette::Base), greyed) << "greyed while Continue is off";
+
+    EXPECT_EQ(pick(std::nullopt), chosen) << "the dialog shows the stored choice";
+    EXPECT_NE(iniText().find("\nTimeBColor=&H140AC8\n"), std::string::npos) << iniText();
+
+    cont->click();
+    EXPECT_EQ(time->palette().color(QPalette::Base), chosen);
+    EXPECT_EQ(interval->palette().color(QPalette::Base), chosen);
+    pick(QColor(0, 0, 255)); // with the boxes enabled the choice shows at once
+    EXPECT_EQ(time->palette().color(QPalette::Base), QColor(0, 0, 255));
 }
 
 } // namespace
