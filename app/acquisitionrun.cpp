@@ -37,28 +37,11 @@ bool AcquisitionRun::begin() {
         return false;
     }
 
+    // The last recording (buffers, list, graph, statistics, files) stays
+    // whole until the first packet starts the new one: a Begin that records
+    // nothing must leave it to be saved or printed.
     m_state.run.StopFlag = false;
-    m_state.samples.LogFileNumber = 0;
-    m_state.stats.StatCount = 1;
     m_state.run.Running = true;
-    Samples& samples = m_state.samples;
-    const auto size = static_cast<std::size_t>(m_state.settings.BufferSize) + 1;
-    try {
-        samples.SampleValues.assign(size, 0.0);
-        samples.SampleTimes.assign(size, DateTime{});
-        samples.SampleAC.assign(size, 0);
-        samples.SampleUnits.assign(size, FixedText<5>{});
-    } catch (const std::bad_alloc&) {
-        samples.SampleValues.clear();
-        samples.SampleTimes.clear();
-        samples.SampleAC.clear();
-        samples.SampleUnits.clear();
-        m_state.run.StopFlag = true;
-        m_state.run.Running = false;
-        m_host.message(QStringLiteral("Not enough memory for %1 samples; lower the file size.")
-                           .arg(m_state.settings.BufferSize));
-        return false;
-    }
     m_host.setPanel1(QString());
     m_host.repaintGraph();
 
@@ -99,9 +82,37 @@ bool AcquisitionRun::packetArrived(const Packet& packet) {
     return true;
 }
 
+bool AcquisitionRun::takeFreshBuffers() {
+    Samples& samples = m_state.samples;
+    const auto size = static_cast<std::size_t>(m_state.settings.BufferSize) + 1;
+    try {
+        samples.SampleValues.assign(size, 0.0);
+        samples.SampleTimes.assign(size, DateTime{});
+        samples.SampleAC.assign(size, 0);
+        samples.SampleUnits.assign(size, FixedText<5>{});
+        samples.SampleScale = 1.0;
+    } catch (const std::bad_alloc&) {
+        // The working files still hold the last recording for a save.
+        samples.SampleValues.clear();
+        samples.SampleTimes.clear();
+        samples.SampleAC.clear();
+        samples.SampleUnits.clear();
+        return false;
+    }
+    return true;
+}
+
 void AcquisitionRun::startRecording() {
     RunControl& run = m_state.run;
     Statistics& stats = m_state.stats;
+    if (!takeFreshBuffers()) {
+        stop();
+        m_host.message(QStringLiteral("Not enough memory for %1 samples; lower the file size.")
+                           .arg(m_state.settings.BufferSize));
+        return;
+    }
+    m_state.samples.LogFileNumber = 0;
+    stats.StatCount = 1;
     stats.StatMin = stats.StatMax = stats.StatAverage = m_state.reading.LastValue;
     // The statistics just started belong to this unit; an empty previous unit
     // would throw them away at the first sample.

@@ -48,7 +48,8 @@ const char* const kViewCaptions[5] = {"Digital", "Analog", "List", "Graph", "One
 } // namespace
 
 MainWindow::MainWindow(State& state, QWidget* parent)
-    : QMainWindow(parent), m_state(state), m_message(messageBoxHandler(this)) {
+    : QMainWindow(parent), m_state(state), m_message(messageBoxHandler(this)),
+      m_unsavedQuestion([this] { return askAboutUnsavedRecording(this); }) {
     setWindowTitle(QStringLiteral("ZRM"));
     buildControls();
     buildMenus();
@@ -68,18 +69,14 @@ MainWindow::MainWindow(State& state, QWidget* parent)
 
     m_recorder = std::make_unique<Recorder>(m_state, *static_cast<RecorderViews*>(this));
     m_run = new AcquisitionRun(m_state, *m_recorder, *this, this);
-    connect(m_btnWork, &QPushButton::clicked, this, [this] {
-        if (m_open->isReading())
-            message(QStringLiteral("Please wait until the file is read."));
-        else
-            m_run->beginOrStop();
-    });
+    connect(m_btnWork, &QPushButton::clicked, this, &MainWindow::workClicked);
     connect(this, &MainWindow::oneSampleRequested, m_run, &AcquisitionRun::recordOneSample);
 
     m_readerViews = std::make_unique<ReaderWindowViews>(
         *m_list, *m_graph, [this](int panel, const QString& text) { setPanelText(panel, text); });
     m_open = new OpenCommand(m_state, *m_recorder, *m_readerViews, this);
     m_save = std::make_unique<SaveCommand>(m_state, *m_recorder, this);
+    m_save->setStatusHandler([this](const QString& text) { setPanelText(1, text); });
     m_printing = new Printing(m_state, this, m_graph);
     connect(this, &MainWindow::openRequested, m_open, &OpenCommand::run);
     connect(this, &MainWindow::saveRequested, this, [this] { m_save->run(); });

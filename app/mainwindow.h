@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/acquisitionrun.h"
+#include "app/unsavedquestion.h"
 #include "base/colorsettings.h"
 #include "base/messagebox.h"
 
@@ -68,6 +69,10 @@ class MainWindow : public QMainWindow, private RunHost {
 
     // Where the program's messages go; a message box unless replaced (tests).
     void setMessageHandler(MessageHandler handler);
+    // Asked before Begin or the end of the program throws away an unsaved
+    // recording; a message box unless replaced (tests).
+    void setUnsavedQuestion(UnsavedQuestion question);
+    SaveCommand& saveCommand() { return *m_save; }
 
     DigitalDisplayView* digitalView() const { return m_digital; }
     AnalogMeterView* analogView() const { return m_analog; }
@@ -91,8 +96,9 @@ class MainWindow : public QMainWindow, private RunHost {
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    // Closing the main window ends the program at once, also during a run,
-    // with the list, graph and help windows.
+    // Closing the main window (Quit too) ends the program with the list,
+    // graph and help windows, once an unsaved recording has been saved or
+    // given up; a run still going is stopped and its file closed first.
     void closeEvent(QCloseEvent* event) override;
 
   private:
@@ -104,6 +110,13 @@ class MainWindow : public QMainWindow, private RunHost {
     void addSeparator(QMenu* menu, const char* name);
     // Runs the command unless a run is active, which gets "Please stop first!".
     std::function<void()> guarded(std::function<void()> action);
+
+    void workClicked();
+    // Asks about an unsaved recording that is about to go; true to go on.
+    // Save stops a run first, so that the copy holds its last records.
+    bool mayDropUnsavedRecording();
+    // logo.gif of the program folder as it is now; null when unreadable.
+    QPixmap logoPicture() const;
 
     void pressViewButton(int index);
     void toggleWindow(QWidget* window);
@@ -136,6 +149,7 @@ class MainWindow : public QMainWindow, private RunHost {
     ColorSettings m_colors;
     QPixmap m_logo;
     MessageHandler m_message;
+    UnsavedQuestion m_unsavedQuestion;
 
     // The window's controls keep the short names the settings, help and tests
     // know them by.

@@ -62,13 +62,16 @@ bool MainWindow::load() {
     const std::filesystem::path folder = m_state.settings.ProgramFolder;
 
     // A missing or unreadable logo leaves the picture empty; the rest works.
-    m_logo = QPixmap(QString::fromStdString((folder / "logo.gif").string()));
+    m_logo = logoPicture();
     m_analog->setLogo(m_logo);
 
+    // Only inside a program folder that exists: a mistyped --home must not
+    // leave folders behind (the missing branding file then ends the program).
     const std::filesystem::path data = folder / "data";
     std::error_code error;
-    if (!std::filesystem::is_directory(data, error) &&
-        !std::filesystem::create_directories(data, error) && error)
+    if (std::filesystem::is_directory(folder, error) &&
+        !std::filesystem::is_directory(data, error) &&
+        !std::filesystem::create_directory(data, error) && error)
         message(QStringLiteral("Cannot create the data folder %1: %2")
                     .arg(QString::fromStdString(data.string()),
                          QString::fromStdString(error.message())));
@@ -177,8 +180,14 @@ void MainWindow::toggleWindow(QWidget* window) {
     }
 }
 
+QPixmap MainWindow::logoPicture() const {
+    return QPixmap(QString::fromStdString(
+        (std::filesystem::path(m_state.settings.ProgramFolder) / "logo.gif").string()));
+}
+
 void MainWindow::showAbout() {
-    AboutDialog about(m_state.settings.ProgramFolder, m_logo, this);
+    // The logo as it is now: it may have been changed or removed since start-up.
+    AboutDialog about(m_state.settings.ProgramFolder, logoPicture(), this);
     about.exec();
 }
 
@@ -192,12 +201,14 @@ void MainWindow::showOptionsDialog() {
     dialog.setGraphHeight(m_graph->pictureHeightTwips());
     connect(&dialog, &OptionsDialog::redrawRequested, m_analog, &AnalogMeterView::refresh);
     connect(&dialog, &OptionsDialog::redrawRequested, m_graph, &GraphWindow::refresh);
+    // A reading on display keeps the letter it was taken in; the new letter
+    // comes with the next temperature reading.
     if (dialog.exec() == QDialog::Accepted)
         m_digital->setTemperatureLetter(QString::fromStdString(m_state.reading.TempUnitLetter));
 }
 
 void MainWindow::showColorDialog() {
-    ColorDialog dialog(m_state.settings, m_colors, m_chkContinue->isChecked(), this);
+    ColorDialog dialog(m_state.settings, m_colors, this);
     connect(&dialog, &ColorDialog::colorsAccepted, this, &MainWindow::applyColors);
     dialog.exec();
 }

@@ -2,12 +2,16 @@
 #include "app/mainwindow.h"
 
 #include "base/state.h"
+#include "files/opencommand.h"
+#include "files/recorder.h"
+#include "files/savecommand.h"
+#include "files/savepaths.h"
 #include "views/graphwindow.h"
 #include "views/listwindow.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -56,8 +60,48 @@ void MainWindow::setRunningCaption(bool running) {
     m_btnWork->setText(running ? QStringLiteral("Stop") : QStringLiteral("Begin"));
 }
 
+void MainWindow::setUnsavedQuestion(UnsavedQuestion question) {
+    m_unsavedQuestion = std::move(question);
+}
+
+void MainWindow::workClicked() {
+    if (m_open->isReading())
+        message(QStringLiteral("Please wait until the file is read."));
+    else if (!m_state.run.StopFlag)
+        m_run->stop();
+    else if (mayDropUnsavedRecording())
+        m_run->begin();
+}
+
+bool MainWindow::mayDropUnsavedRecording() {
+    if (!hasRecordingToSave(m_state.samples, m_recorder->dataFolder()))
+        return true;
+    switch (m_unsavedQuestion()) {
+    case UnsavedAnswer::Save:
+        m_run->stop();
+        return m_save->run();
+    case UnsavedAnswer::Discard:
+        return true;
+    case UnsavedAnswer::Cancel:
+        break;
+    }
+    return false;
+}
+
 void MainWindow::closeEvent(QCloseEvent* event) {
-    QMainWindow::closeEvent(event);
+    if (!mayDropUnsavedRecording()) {
+        event->ignore();
+        return;
+    }
+    m_run->stop();
+    m_recorder->closeLogFile();
+    event->accept();
+    // Qt gives up quitting when any window refuses to close, and the list and
+    // graph windows refuse (they only hide, keeping their contents). Hidden
+    // windows are not asked.
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window != this && window->isVisible())
+            window->hide();
     QCoreApplication::quit();
 }
 

@@ -84,7 +84,11 @@ struct Statistics {
 // and the working log files.
 struct Samples {
     std::vector<DateTime> SampleTimes;
-    std::vector<double> SampleValues;   // in UnitText
+    std::vector<double> SampleValues; // in UnitText
+    // Each buffered value is its sample's value in its own unit (SampleUnits)
+    // times this: RescaleSamples multiplies the whole buffer into a new unit,
+    // whatever unit each sample had. 1 whenever the buffers are filled anew.
+    double SampleScale = 1.0;
     std::vector<std::int16_t> SampleAC; // 1 for an AC reading
     std::vector<FixedText<5>> SampleUnits;
     std::int32_t FileRecordCount = 0; // samples held; index of the newest

@@ -26,10 +26,8 @@ constexpr std::size_t kFirstGridRow = 10;
 
 } // namespace
 
-ColorDialog::ColorDialog(const Settings& settings, const ColorSettings& current,
-                         bool continueTicked, QWidget* parent)
-    : QDialog(parent), m_ini(settings), m_colors(colorsOnScreen(current, continueTicked)),
-      m_message(messageBoxHandler(this)) {
+ColorDialog::ColorDialog(const Settings& settings, const ColorSettings& current, QWidget* parent)
+    : QDialog(parent), m_ini(settings), m_colors(current), m_message(messageBoxHandler(this)) {
     setObjectName(QStringLiteral("frmColor"));
     setWindowTitle(QStringLiteral("Change Color"));
     m_picker = [this](const QColor& initial) -> std::optional<QColor> {
@@ -143,6 +141,9 @@ void ColorDialog::changeClicked(int row) {
 }
 
 void ColorDialog::okClicked() {
+    // The time boxes take this text whenever they are enabled; the greyed
+    // look while "Continue" is off is theirs, not a choice to store.
+    m_colors.timeBackText = colorText(m_colors[ColorSlot::TimeBack]);
     emit colorsAccepted(m_colors);
     const std::string failure = writeColorSettings(m_ini, m_colors);
     if (!failure.empty())

@@ -32,12 +32,10 @@ class ColorDialog : public QDialog {
     // picker was cancelled.
     using ColorPicker = std::function<std::optional<QColor>(const QColor& initial)>;
 
-    // settings names the settings file. current are the colours on screen
-    // (MainWindow::colors()); continueTicked whether the time boxes are
-    // enabled, which decides the time box back colour they show now: the
-    // stored text when enabled, the button face when not.
-    ColorDialog(const Settings& settings, const ColorSettings& current, bool continueTicked,
-                QWidget* parent = nullptr);
+    // settings names the settings file. current are the colours in use
+    // (MainWindow::colors()); the time boxes' row shows their chosen colour
+    // also while "Continue" is off and the boxes are greyed.
+    ColorDialog(const Settings& settings, const ColorSettings& current, QWidget* parent = nullptr);
 
     // Replaces the colour picker (tests); a QColorDialog unless replaced.
     void setColorPicker(ColorPicker picker);
@@ -45,8 +43,7 @@ class ColorDialog : public QDialog {
     void setMessageHandler(MessageHandler handler);
 
     // The swatches' colours, by slot. After OK these are the colours applied
-    // and stored; timeBackText stays as it was, because the time boxes take
-    // the stored text again only from the next start.
+    // and stored, timeBackText with them.
     const ColorSettings& colors() const { return m_colors; }
 
     // Row k as kColorRows numbers them (0 to 18).

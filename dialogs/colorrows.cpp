@@ -10,13 +10,6 @@ ColorValue timeBoxBackColor(const ColorSettings& colors, bool continueTicked) {
     return parseColorText(colors.timeBackText).value_or(colors[ColorSlot::TimeBack]);
 }
 
-ColorSettings colorsOnScreen(const ColorSettings& live, bool continueTicked) {
-    ColorSettings shown = live;
-    shown.values[static_cast<std::size_t>(ColorSlot::TimeBack)] =
-        timeBoxBackColor(live, continueTicked);
-    return shown;
-}
-
 std::string writeColorSettings(const IniFile& ini, const ColorSettings& colors) {
     for (const ColorSlot slot : kColorWriteOrder) {
         if (std::string failure = ini.writeText(colorKey(slot), colorText(colors[slot]));

@@ -74,10 +74,6 @@ constexpr std::string_view colorKey(ColorSlot slot) {
 // text while they are enabled ("Continue" ticked), else the button face.
 ColorValue timeBoxBackColor(const ColorSettings& colors, bool continueTicked);
 
-// The nineteen colours the dialog opens with, by slot: the live colours, with
-// the time boxes' back colour as they show it now.
-ColorSettings colorsOnScreen(const ColorSettings& live, bool continueTicked);
-
 // Writes the nineteen colour keys in kColorWriteOrder as colorText gives them
 // ("&HFF0000", "&H0", "&H8000000F"). Stops at the first failed write and
 // gives its reason; empty text when all were stored.

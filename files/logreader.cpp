@@ -141,6 +141,7 @@ OpenResult LogFileReader::open(std::string path) {
     const auto length = static_cast<std::size_t>(m_capacity) + 1;
     samples.SampleValues = std::vector<double>(length);
     samples.SampleTimes = std::vector<DateTime>(length);
+    samples.SampleScale = 1.0;
     m_views.clearList();
 
     m_file = file;

@@ -36,6 +36,15 @@ int closeReportingError(int fd) {
 
 } // namespace
 
+bool isWorkingLogFileName(std::string_view fileName) {
+    if (fileName.size() != kLogFilePrefix.size() + 3 || !fileName.starts_with(kLogFilePrefix))
+        return false;
+    for (const char c : fileName.substr(kLogFilePrefix.size()))
+        if (c < '0' || c > '9')
+            return false;
+    return true;
+}
+
 Recorder::Recorder(State& state, RecorderViews& views) : m_state(state), m_views(views) {}
 
 Recorder::~Recorder() {
@@ -238,7 +247,7 @@ bool Recorder::deleteOldLogFiles() {
     std::vector<std::string> names;
     while (const dirent* entry = ::readdir(dir)) {
         const std::string_view name = entry->d_name;
-        if (name.starts_with(kLogFilePrefix))
+        if (isWorkingLogFileName(name))
             names.emplace_back(name);
     }
     // Links and other non-folders go (unlink removes a link, never its

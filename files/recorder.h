@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace zrm {
 
@@ -27,6 +28,10 @@ enum class RecordOutcome {
     TooManyFiles // the record was written but ZRM.999 is full: "Too many files!"
 };
 
+// Whether a file name (no folder) is one of the working log names ZRM.000 to
+// ZRM.999. Other names starting with "ZRM." are the user's and stay.
+bool isWorkingLogFileName(std::string_view fileName);
+
 // The working log files of a run: <ProgramFolder>/data/ZRM.000 to ZRM.999,
 // BufferSize records each, with the samples mirrored into the sample buffers,
 // the list and the graph.
@@ -43,10 +48,10 @@ class Recorder {
     Recorder& operator=(const Recorder&) = delete;
 
     // Starts the recording of a run: closes a file left open, creates the
-    // data folder when missing, deletes every earlier ZRM.* in it (folders
-    // named so are left alone), creates ZRM.000 with its header, empties the
-    // list and the graph. Empty text on success, otherwise the message (also
-    // in lastError()); no file is open then and LogFileClosed is true.
+    // data folder when missing, deletes the earlier working log files
+    // ZRM.000 to ZRM.999 in it (folders named so are left alone), creates ZRM.000 with its header,
+    // empties the list and the graph. Empty text on success, otherwise the message (also in
+    // lastError()); no file is open then and LogFileClosed is true.
     std::string StartLogFiles();
 
     // One sample due at time now: recorded when continueTicked or when the

@@ -6,8 +6,10 @@
 #include "files/savepaths.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 
 namespace zrm {
 
@@ -27,22 +29,36 @@ void SaveCommand::setQuestionHandler(std::function<bool(const QString&)> handler
     m_question = std::move(handler);
 }
 
-void SaveCommand::run() {
+void SaveCommand::setStatusHandler(std::function<void(const QString&)> handler) {
+    m_status = std::move(handler);
+}
+
+bool SaveCommand::run() {
     const std::string dataFolder = m_recorder.dataFolder();
     if (!hasRecordingToSave(m_state.samples, dataFolder))
-        return;
+        return false;
     // Records still in an open working file must be in the copy.
     m_recorder.closeLogFile();
-    const QString chosen = chooseFile(QString::fromStdString(dataFolder));
+    // A save belongs with the user's files, not in the working folder that
+    // the next Begin empties.
+    const QString chosen = chooseFile(m_lastFolder.isEmpty() ? QDir::homePath() : m_lastFolder);
     if (chosen.isEmpty())
-        return;
+        return false;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const SaveResult result =
         saveRecording(m_state.samples, dataFolder, QFile::encodeName(chosen).toStdString(),
                       [this] { return ask(QStringLiteral("Overwrite file?")); });
     QApplication::restoreOverrideCursor();
+    if (result.status == SaveStatus::Saved) {
+        m_lastFolder = QFileInfo(chosen).absolutePath();
+        if (m_status)
+            m_status(QStringLiteral("Saved %1 records as %2")
+                         .arg(result.records)
+                         .arg(QFile::decodeName(QByteArray::fromStdString(result.firstPart))));
+    }
     if (!result.message.empty())
         message(QString::fromStdString(result.message));
+    return !m_state.samples.RecordingUnsaved;
 }
 
 QString SaveCommand::chooseFile(const QString& initialFolder) {

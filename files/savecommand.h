@@ -21,11 +21,15 @@ class SaveCommand {
     SaveCommand(State& state, Recorder& recorder, QWidget* dialogParent);
 
     // The menu command once the main window allowed it (no run active).
-    void run();
+    // True when the recording is saved now: every part copied.
+    bool run();
 
     // Replaces the file dialog (tests): gets the initial folder, returns the
-    // chosen path or an empty text for cancel.
+    // chosen path or an empty text for cancel. The dialog opens in the
+    // folder of the last save, the user's home folder before the first.
     void setFileChooser(std::function<QString(const QString& initialFolder)> chooser);
+    // Where "Saved N records as PATH" goes (status bar panel 1).
+    void setStatusHandler(std::function<void(const QString&)> handler);
     // Replace the message box and the Yes/No question (tests).
     void setMessageHandler(MessageHandler handler);
     void setQuestionHandler(std::function<bool(const QString&)> handler);
@@ -41,6 +45,8 @@ class SaveCommand {
     std::function<QString(const QString&)> m_chooser;
     MessageHandler m_message;
     std::function<bool(const QString&)> m_question;
+    std::function<void(const QString&)> m_status;
+    QString m_lastFolder;
 };
 
 } // namespace zrm

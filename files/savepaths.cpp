@@ -1,12 +1,14 @@
 #include "files/savepaths.h"
 
 #include "base/trim.h"
+#include "files/recorder.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 namespace zrm {
@@ -29,17 +31,43 @@ std::string lastComponent(const std::string& path) {
 // named so is not.
 bool isWorkingLogFile(const fs::directory_entry& entry) {
     std::error_code ec;
-    return entry.path().filename().string().starts_with("ZRM.") &&
+    return isWorkingLogFileName(entry.path().filename().string()) &&
            !fs::is_directory(entry.symlink_status(ec));
 }
 
-// The working log files in dataFolder: every ZRM.* that is not a folder.
+// The working log files in dataFolder: every ZRM.000 to ZRM.999 that is not
+// a folder.
 std::vector<fs::path> workingLogFiles(const std::string& dataFolder, std::error_code& ec) {
     std::vector<fs::path> files;
     for (fs::directory_iterator it(dataFolder, ec), end; !ec && it != end; it.increment(ec))
         if (isWorkingLogFile(*it))
             files.push_back(it->path());
     return files;
+}
+
+// Lines after the header, counting a last line without its line end.
+std::int64_t recordsInFile(const std::string& path) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file)
+        return 0;
+    std::int64_t lines = 0;
+    char last = '\n';
+    char buffer[65536];
+    for (std::size_t count; (count = std::fread(buffer, 1, sizeof buffer, file)) > 0;) {
+        lines += std::count(buffer, buffer + count, '\n');
+        last = buffer[count - 1];
+    }
+    std::fclose(file);
+    if (last != '\n')
+        ++lines;
+    return std::max<std::int64_t>(lines - 1, 0);
+}
+
+SaveResult outcome(SaveStatus status, std::string message = {}) {
+    SaveResult result;
+    result.status = status;
+    result.message = std::move(message);
+    return result;
 }
 
 std::string failure(const std::string& action, const std::string& path, const std::error_code& ec) {
@@ -113,7 +141,7 @@ SaveResult saveRecording(Samples& samples, const std::string& dataFolder,
                          const std::function<bool()>& confirmOverwrite) {
     const std::string chosen = std::string(trimSpaces(chosenPath));
     if (isWorkingLogName(chosen))
-        return {SaveStatus::ReservedName, kReservedNameMessage};
+        return outcome(SaveStatus::ReservedName, kReservedNameMessage);
     const std::string base = StripExtension(chosen);
 
     // A bare name lies in the current folder, which exists.
@@ -122,7 +150,7 @@ SaveResult saveRecording(Samples& samples, const std::string& dataFolder,
         std::error_code ec;
         if (!folder.empty() && !fs::is_directory(folder, ec))
             if (auto message = MakeFolderPath(folder); !message.empty())
-                return {SaveStatus::Failed, message};
+                return outcome(SaveStatus::Failed, message);
     }
 
     std::vector<std::string> olderParts;
@@ -135,29 +163,31 @@ SaveResult saveRecording(Samples& samples, const std::string& dataFolder,
     }
     if (fs::exists(fs::symlink_status(chosen, ec)) || !olderParts.empty()) {
         if (!confirmOverwrite || !confirmOverwrite())
-            return {SaveStatus::Declined, {}};
+            return outcome(SaveStatus::Declined);
         for (const auto& part : olderParts)
             if (!fs::remove(part, ec) && ec)
-                return {SaveStatus::Failed, failure("delete", part, ec)};
+                return outcome(SaveStatus::Failed, failure("delete", part, ec));
     }
 
+    SaveResult saved{SaveStatus::Saved, {}, 0, numberedPartPath(base, 0)};
     const int last = std::clamp<int>(samples.LogFileNumber, 0, kMaxLogFileNumber);
     for (int n = 0; n <= last; ++n) {
         const std::string from = numberedPartPath(dataFolder + "/ZRM", n);
         const std::string to = numberedPartPath(base, n);
         fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
         if (ec)
-            return {SaveStatus::Failed, failure("copy", from + " to " + to, ec)};
+            return outcome(SaveStatus::Failed, failure("copy", from + " to " + to, ec));
+        saved.records += recordsInFile(to);
     }
     samples.RecordingUnsaved = false;
 
     const auto working = workingLogFiles(dataFolder, ec);
     if (ec)
-        return {SaveStatus::Failed, failure("read folder", dataFolder, ec)};
+        return outcome(SaveStatus::Failed, failure("read folder", dataFolder, ec));
     for (const auto& file : working)
         if (!fs::remove(file, ec) && ec)
-            return {SaveStatus::Failed, failure("delete", file.string(), ec)};
-    return {SaveStatus::Saved, {}};
+            return outcome(SaveStatus::Failed, failure("delete", file.string(), ec));
+    return saved;
 }
 
 } // namespace zrm

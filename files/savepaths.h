@@ -2,6 +2,7 @@
 
 #include "base/state.h"
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -30,8 +31,8 @@ bool isWorkingLogName(const std::string& path);
 // "base.nnn", n 0 to 999 written with three digits.
 std::string numberedPartPath(const std::string& base, int number);
 
-// Whether there is a recording to save: RecordingUnsaved, and a file named
-// ZRM.* in dataFolder.
+// Whether there is a recording to save: RecordingUnsaved, and a working log
+// file (ZRM.000 to ZRM.999) in dataFolder.
 bool hasRecordingToSave(const Samples& samples, const std::string& dataFolder);
 
 enum class SaveStatus {
@@ -43,7 +44,9 @@ enum class SaveStatus {
 
 struct SaveResult {
     SaveStatus status = SaveStatus::Failed;
-    std::string message; // for ReservedName and Failed
+    std::string message;      // for ReservedName and Failed
+    std::int64_t records = 0; // Saved: the records in all the copies
+    std::string firstPart;    // Saved: base.000
 };
 
 // Saves the working log files ZRM.000 to ZRM.<LogFileNumber> of dataFolder as
@@ -51,8 +54,8 @@ struct SaveResult {
 // When chosenPath or any numbered part base.000 to base.999 exists,
 // confirmOverwrite is asked ("Overwrite file?"); yes deletes those numbered
 // parts and nothing else. RecordingUnsaved is cleared and the working files
-// are deleted only after every copy succeeded. The working file must be
-// closed before.
+// are deleted only after every copy succeeded (working log files only: other
+// ZRM.* names are the user's). The working file must be closed before.
 SaveResult saveRecording(Samples& samples, const std::string& dataFolder,
                          const std::string& chosenPath,
                          const std::function<bool()>& confirmOverwrite);

@@ -290,6 +290,7 @@ void RescaleSamples(CurrentReading& reading, Samples& samples, const std::string
         const double toFactor = PrefixFactor(to);
         for (std::size_t i = 1; i < samples.SampleValues.size(); ++i)
             samples.SampleValues[i] = fromFactor * samples.SampleValues[i] / toFactor;
+        samples.SampleScale = fromFactor * samples.SampleScale / toFactor;
         reading.UnitText = newUnit;
     }
     reading.ActiveLimitLow = newLow;

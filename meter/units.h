@@ -37,8 +37,8 @@ double PrefixFactor(std::string& unit);
 bool SameQuantity(const std::string& a, const std::string& b);
 
 // Converts every buffered sample (used or not) from UnitText into newUnit and
-// installs newUnit with its limits. An empty newUnit, or UnitText itself, only
-// installs the limits.
+// installs newUnit with its limits; SampleScale takes the same factor. An
+// empty newUnit, or UnitText itself, only installs the limits.
 void RescaleSamples(CurrentReading& reading, Samples& samples, const std::string& newUnit,
                     std::int32_t newLow, std::int32_t newHigh);
 

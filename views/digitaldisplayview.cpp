@@ -236,6 +236,7 @@ DigitalDisplayView::DigitalDisplayView(const CurrentReading& reading, QWidget* p
 
 void DigitalDisplayView::ShowDigitalReading() {
     m_image = digitalReadingImage(m_reading);
+    m_showsReading = true;
     update();
 }
 
@@ -246,6 +247,8 @@ void DigitalDisplayView::setColors(const QColor& fore, const QColor& back) {
 }
 
 void DigitalDisplayView::setTemperatureLetter(const QString& letter) {
+    if (m_showsReading)
+        return;
     m_image.temperatureLetter = letter.toStdString();
     update();
 }

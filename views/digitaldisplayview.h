@@ -26,7 +26,8 @@ class DigitalDisplayView : public QWidget {
     // fore colours the digits, points and minus sign; back the area and the
     // symbol pictures. The other annunciators stay blue.
     void setColors(const QColor& fore, const QColor& back);
-    // The temperature letter shown before the first packet.
+    // The temperature letter shown before the first packet. Once a reading is
+    // shown the letter is the one it was taken in, so this waits for the next.
     void setTemperatureLetter(const QString& letter);
 
     const DigitalImage& image() const { return m_image; }
@@ -39,6 +40,7 @@ class DigitalDisplayView : public QWidget {
   private:
     const CurrentReading& m_reading;
     DigitalImage m_image;
+    bool m_showsReading = false;
     QColor m_fore{0, 0, 255};
     QColor m_back{255, 255, 192};
 };

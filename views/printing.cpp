@@ -72,12 +72,11 @@ ListPrintResult printListOn(QPrinter& printer, const State& state, const PrintPr
     result.linesPerPage = listLinesPerPage(canvas.height(), lineHeight);
 
     ListPager pager(result.linesPerPage);
-    const std::string& unitText = state.reading.UnitText;
     for (std::int32_t i = 1; i <= count; ++i) {
         if (pager.nextLine())
             printer.newPage();
         const double y = lineHeight * pager.row();
-        const ListPrintFields fields = listPrintFields(state.samples, unitText, i);
+        const ListPrintFields fields = listPrintFields(state.samples, i);
         canvas.moveTo(kListLineLeft, y);
         canvas.print(qText(fields.number), false);
         canvas.moveTo(nextPrintZone(canvas.currentX(), zoneWidth), y);

@@ -1,10 +1,8 @@
 #include "views/printlayout.h"
 
-#include "base/trim.h"
-
 #include "base/numbertext.h"
+#include "base/trim.h"
 #include "files/logformat.h"
-#include "meter/units.h"
 
 #include <algorithm>
 #include <cmath>
@@ -44,13 +42,13 @@ bool ListPager::nextLine() {
 }
 
 std::string listPrintValueText(double value, bool ac, std::string_view sampleUnit,
-                               std::string_view unitText) {
-    std::string unit = std::string(trimSpaces(sampleUnit));
+                               double bufferScale) {
+    const std::string unit = std::string(trimSpaces(sampleUnit));
     std::string text = ac ? "AC " : "";
-    if (value < kPrintOverload) {
-        std::string bufferUnit(unitText);
-        std::string ownUnit = unit;
-        text += numberText(value * PrefixFactor(bufferUnit) / PrefixFactor(ownUnit));
+    const double own = bufferScale != 0 ? value / bufferScale : value;
+    // The overload marker is one whether or not a rescale has moved it.
+    if (value < kPrintOverload && own < kPrintOverload) {
+        text += numberText(own);
     } else {
         text += "0L ";
     }
@@ -66,11 +64,11 @@ std::int32_t listPrintCount(const Samples& samples) {
         std::min<std::size_t>(static_cast<std::size_t>(samples.FileRecordCount), held - 1));
 }
 
-ListPrintFields listPrintFields(const Samples& samples, std::string_view unitText, std::int32_t i) {
+ListPrintFields listPrintFields(const Samples& samples, std::int32_t i) {
     const auto k = static_cast<std::size_t>(i);
     return {numberText(i) + " ",
             listPrintValueText(samples.SampleValues[k], samples.SampleAC[k] == 1,
-                               samples.SampleUnits[k].str(), unitText),
+                               samples.SampleUnits[k].str(), samples.SampleScale),
             listTimeText(samples.SampleTimes[k])};
 }
 

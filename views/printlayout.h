@@ -49,15 +49,16 @@ struct ListPrintFields {
     std::string time;   // "mm/dd hh:MM:ss"
 };
 
-// Field 2 for a value buffered in unitText that the meter showed in
-// sampleUnit (blanks around either ignored): the value converted back into
-// sampleUnit, or "0L " for an overload, then sampleUnit; "AC " in front of an
-// AC reading.
+// Field 2 for a buffered value, which is the sample's value in sampleUnit
+// times bufferScale (Samples::SampleScale): the value in sampleUnit (blanks
+// around it ignored), or "0L " for an overload, then sampleUnit; "AC " in
+// front of an AC reading. A recording of several units prints each sample in
+// its own, as the list shows it.
 std::string listPrintValueText(double value, bool ac, std::string_view sampleUnit,
-                               std::string_view unitText);
+                               double bufferScale);
 
 // The fields of sample i, 1 to listPrintCount.
-ListPrintFields listPrintFields(const Samples& samples, std::string_view unitText, std::int32_t i);
+ListPrintFields listPrintFields(const Samples& samples, std::int32_t i);
 
 // How many samples the list printout prints: FileRecordCount, cut to what
 // all four buffers hold.

@@ -7,6 +7,8 @@
 #include "tests/dialogs/settingsfolder.h"
 #include "views/digitaldisplayview.h"
 
+#include <QAbstractButton>
+#include <QLabel>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -22,6 +24,11 @@ class MainWindowColors : public SettingsFolder {
     void SetUp() override {
         SettingsFolder::SetUp();
         m_live = readColorSettings(IniFile(m_settings));
+    }
+
+    // The colour a swatch of the dialog shows.
+    static QColor swatchColor(const ColorDialog& dialog, int row) {
+        return dialog.swatch(row)->palette().color(QPalette::Window);
     }
 
     ColorSettings m_live;
@@ -41,7 +48,7 @@ TEST_F(MainWindowColors, TakesTheChosenColours) {
     const QColor oneBefore = one->palette().color(QPalette::Button);
     const QColor digitalBack = window.digitalView()->palette().color(QPalette::Window);
 
-    auto dialog = std::make_unique<ColorDialog>(m_settings, window.colors(), false);
+    auto dialog = std::make_unique<ColorDialog>(m_settings, window.colors());
     dialog->setColorPicker([](const QColor&) { return std::optional<QColor>(QColor(9, 99, 199)); });
     QObject::connect(dialog.get(), &ColorDialog::colorsAccepted, &window, &MainWindow::applyColors);
     dialog->changeButton(6)->click();
@@ -52,6 +59,45 @@ TEST_F(MainWindowColors, TakesTheChosenColours) {
     EXPECT_EQ(one->palette().color(QPalette::Button), oneBefore);
     EXPECT_EQ(window.digitalView()->foreColor(), QColor(9, 99, 199));
     EXPECT_EQ(window.digitalView()->palette().color(QPalette::Window), digitalBack);
+}
+
+// A time box colour chosen while "Continue" is off: kept in the settings,
+// shown by the boxes once enabled and by the dialog when it opens again, and
+// not overwritten by the greyed look at the next OK.
+TEST_F(MainWindowColors, TheTimeBoxColourChosenIsKeptAndShown) {
+    State state;
+    initialiseState(state, m_dir.string());
+    MainWindow window(state);
+    window.applyColors(m_live);
+    auto* time = window.findChild<QWidget*>(QStringLiteral("txtTime"));
+    auto* interval = window.findChild<QWidget*>(QStringLiteral("txtInterval"));
+    auto* cont = window.findChild<QAbstractButton*>(QStringLiteral("chkContinue"));
+    const QColor greyed = time->palette().color(QPalette::Base);
+    const QColor chosen(200, 10, 20);
+
+    auto pick = [&](std::optional<QColor> colour) {
+        ColorDialog dialog(m_settings, window.colors());
+        QObject::connect(&dialog, &ColorDialog::colorsAccepted, &window, &MainWindow::applyColors);
+        dialog.setColorPicker([&](const QColor&) { return colour; });
+        if (colour)
+            dialog.changeButton(8)->click();
+        const QColor shown = swatchColor(dialog, 8);
+        dialog.btnOK()->click();
+        return shown;
+    };
+    pick(chosen);
+    EXPECT_NE(iniText().find("\nTimeBColor=&H140AC8\n"), std::string::npos) << iniText();
+    EXPECT_EQ(state.settings.TimeBackColorText.trimmed(), "&H140AC8");
+    EXPECT_EQ(time->palette().color(QPalette::Base), greyed) << "greyed while Continue is off";
+
+    EXPECT_EQ(pick(std::nullopt), chosen) << "the dialog shows the stored choice";
+    EXPECT_NE(iniText().find("\nTimeBColor=&H140AC8\n"), std::string::npos) << iniText();
+
+    cont->click();
+    EXPECT_EQ(time->palette().color(QPalette::Base), chosen);
+    EXPECT_EQ(interval->palette().color(QPalette::Base), chosen);
+    pick(QColor(0, 0, 255)); // with the boxes enabled the choice shows at once
+    EXPECT_EQ(time->palette().color(QPalette::Base), QColor(0, 0, 255));
 }
 
 } // namespace

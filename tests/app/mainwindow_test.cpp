@@ -1,6 +1,7 @@
 #include "app/mainwindow.h"
 #include "base/startup.h"
 #include "base/state.h"
+#include "dialogs/aboutdialog.h"
 #include "files/branding.h"
 #include "views/analogmeterview.h"
 #include "views/digitaldisplayview.h"
@@ -9,10 +10,12 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QImage>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTimer>
 
 #include "tests/support.h"
 
@@ -71,6 +74,46 @@ TEST_F(MainWindowTest, LoadCreatesDataFolderAndReadsBrandingAndDefaultColours) {
     EXPECT_EQ(state->settings.TimeBackColorText.trimmed(), "&HC0FFC0");
     EXPECT_TRUE(messages.isEmpty());
     EXPECT_FALSE(fs::exists(home / "ZRM.ini")); // nothing written at start-up
+}
+
+TEST_F(MainWindowTest, AMissingProgramFolderIsNotCreated) {
+    const fs::path missing = home / "typo";
+    state = std::make_unique<State>();
+    initialiseState(*state, missing.string());
+    window = std::make_unique<MainWindow>(*state);
+    window->setMessageHandler([this](const QString& text) { messages << text; });
+    EXPECT_FALSE(window->load());
+    EXPECT_EQ(messages, QStringList{"File ZRM.INF not found!"});
+    EXPECT_FALSE(fs::exists(missing));
+}
+
+// Each opening shows logo.gif as it is then: changed, or gone.
+TEST_F(MainWindowTest, AboutShowsTheLogoAsItIsNow) {
+    writeBranding();
+    const auto writeLogo = [this](QColor colour) {
+        QImage logo(6, 4, QImage::Format_RGB32);
+        logo.fill(colour);
+        // Qt writes no GIF; the picture is read by its content.
+        ASSERT_TRUE(logo.save(QString::fromStdString((home / "logo.gif").string()), "PNG"));
+    };
+    writeLogo(Qt::red);
+    ASSERT_TRUE(start());
+    const auto shownLogo = [this] {
+        QImage shown;
+        QTimer::singleShot(0, [&] {
+            if (auto* about = qobject_cast<AboutDialog*>(QApplication::activeModalWidget())) {
+                shown = about->picLogo()->pixmap().toImage();
+                about->reject();
+            }
+        });
+        action("menu_about")->trigger();
+        return shown;
+    };
+    EXPECT_EQ(shownLogo().pixelColor(1, 1), QColor(Qt::red));
+    writeLogo(Qt::blue);
+    EXPECT_EQ(shownLogo().pixelColor(1, 1), QColor(Qt::blue));
+    fs::remove(home / "logo.gif");
+    EXPECT_TRUE(shownLogo().isNull());
 }
 
 TEST_F(MainWindowTest, ColoursComeFromTheSettingsFile) {
@@ -205,6 +248,35 @@ TEST_F(MainWindowTest, RecordingAndContinueSteerTheRunControls) {
     EXPECT_FALSE(cont->isEnabled());
     EXPECT_FALSE(button("dMode4")->isEnabled());
     EXPECT_FALSE(time->isEnabled());
+}
+
+// Qt cancels a quit when a window refuses to close, and whether the list or
+// the graph window is asked first depends on the order Qt keeps its windows
+// in: fresh windows each try.
+TEST_F(MainWindowTest, QuitEndsTheProgramWithTheToolWindowsOpen) {
+    writeBranding();
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        const bool byMenu = attempt % 2 == 0;
+        SCOPED_TRACE(byMenu ? "Quit" : "close box");
+        ASSERT_TRUE(start());
+        window->show();
+        button("dMode2")->click();
+        button("dMode3")->click();
+        action("menu_contents")->trigger();
+        ASSERT_TRUE(window->listWindow()->isVisible());
+        ASSERT_TRUE(window->graphWindow()->isVisible());
+        QTimer::singleShot(0, window.get(), [&] {
+            if (byMenu)
+                action("menu_quit")->trigger();
+            else
+                window->close();
+        });
+        QTimer fallback;
+        fallback.setSingleShot(true);
+        QObject::connect(&fallback, &QTimer::timeout, [] { QCoreApplication::exit(7); });
+        fallback.start(2000);
+        ASSERT_EQ(QApplication::exec(), 0);
+    }
 }
 
 } // namespace

@@ -1,11 +1,13 @@
 #include "base/colorsettings.h"
 #include "base/inifile.h"
 #include "base/startup.h"
+#include "base/state.h"
 #include "dialogs/colordialog.h"
 #include "settingsfolder.h"
 #include "views/digitaldisplayview.h"
 #include "views/qtcolor.h"
 
+#include <QAbstractButton>
 #include <QLabel>
 #include <QPushButton>
 
@@ -28,8 +30,8 @@ class ColorDialogTest : public SettingsFolder {
         m_live = readColorSettings(IniFile(m_settings));
     }
 
-    std::unique_ptr<ColorDialog> openDialog(bool continueTicked = false) {
-        auto dialog = std::make_unique<ColorDialog>(m_settings, m_live, continueTicked);
+    std::unique_ptr<ColorDialog> openDialog() {
+        auto dialog = std::make_unique<ColorDialog>(m_settings, m_live);
         dialog->setMessageHandler([this](const QString& text) { m_messages.push_back(text); });
         dialog->setColorPicker([this](const QColor& initial) -> std::optional<QColor> {
             m_pickerOpenedAt.push_back(initial);
@@ -56,35 +58,35 @@ class ColorDialogTest : public SettingsFolder {
 
 const char* const kDefaultsWritten =
     "[ZRM]\nBackColor=&H808080\nDigiFColor=&HFF0000\nDigiBColor=&HC0FFFF\nAnalFColor=&HFF0000\n"
-    "AnalBColor=&HC0FFFF\nBtnColor=&HFFC0C0\nTimeFColor=&H80000008\nTimeBColor=&H8000000F\n"
+    "AnalBColor=&HC0FFFF\nBtnColor=&HFFC0C0\nTimeFColor=&H80000008\nTimeBColor=&HC0FFC0\n"
     "GraphFColor=&HFFFF\nGraphBColor=&H0\nGridBColor=&H80000005\nGridBBkgColor=&H808080\n"
     "GridBFixColor=&H8000000F\nGridBSelColor=&H80000018\nGridFColor=&H80000008\n"
     "GridFFixColor=&H80000012\nGridFSelColor=&H8000000D\nGridGColor=&HC0C0C0\n"
     "GridGFixColor=&H0\n";
 
-TEST_F(ColorDialogTest, OkAtOnceWritesTheNineteenColoursOnScreen) {
-    auto dialog = openDialog(false);
+TEST_F(ColorDialogTest, OkAtOnceWritesTheNineteenColoursInUse) {
+    auto dialog = openDialog();
     EXPECT_EQ(dialog->windowTitle(), "Change Color");
     dialog->btnOK()->click();
     EXPECT_EQ(dialog->result(), QDialog::Accepted);
     EXPECT_TRUE(m_messages.empty());
-    // While "Continue" is off the time boxes show the button face, and that is
-    // what TimeBColor stores.
+    // The time boxes' own colour, not the greyed look they have while
+    // "Continue" is off.
     EXPECT_EQ(iniText(), kDefaultsWritten);
     ASSERT_TRUE(m_applied);
     EXPECT_FALSE(m_fileExistedWhenApplied) << "the windows take the colours before the writes";
-    EXPECT_EQ((*m_applied)[ColorSlot::TimeBack], systemColor(SystemColor::ButtonFace));
-    EXPECT_EQ(m_applied->timeBackText, "&HC0FFC0") << "the enabled boxes' copy is not changed";
+    EXPECT_EQ((*m_applied)[ColorSlot::TimeBack], rgbColor(0xC0, 0xFF, 0xC0));
+    EXPECT_EQ(m_applied->timeBackText, "&HC0FFC0");
 
     // What was written reads back as the colours that were shown.
     const ColorSettings read = readColorSettings(IniFile(m_settings));
     EXPECT_EQ(read.values, m_applied->values);
 }
 
-TEST_F(ColorDialogTest, WithContinueTickedTheTimeBoxesKeepTheirStoredColour) {
+TEST_F(ColorDialogTest, TheTimeBoxesKeepTheirStoredColour) {
     writeIni("[ZRM]\nTimeBColor=&H00ff00\n");
     m_live = readColorSettings(IniFile(m_settings));
-    auto dialog = openDialog(true);
+    auto dialog = openDialog();
     EXPECT_EQ(swatchColor(*dialog, 8), QColor(0, 255, 0));
     dialog->btnOK()->click();
     EXPECT_NE(iniText().find("\nTimeBColor=&HFF00\n"), std::string::npos) << iniText();
@@ -95,8 +97,7 @@ TEST_F(ColorDialogTest, SwatchesShowTheLiveColours) {
     m_live.values[slotIndex(ColorSlot::GridLines)] = rgbColor(250, 0, 9);
     auto dialog = openDialog();
     for (int row = 0; row < static_cast<int>(kColorRowCount); ++row) {
-        const ColorValue value = row == 8 ? systemColor(SystemColor::ButtonFace)
-                                          : m_live[kColorRows[static_cast<std::size_t>(row)].slot];
+        const ColorValue value = m_live[kColorRows[static_cast<std::size_t>(row)].slot];
         EXPECT_EQ(swatchColor(*dialog, row), toQColor(value, dialog->palette())) << "row " << row;
         EXPECT_EQ(dialog->changeButton(row)->text(), "Change...");
     }
@@ -128,8 +129,7 @@ TEST_F(ColorDialogTest, ChangeSetsOnlyItsRowAndACancelledPickerNothing) {
         const auto slot = static_cast<ColorSlot>(i);
         const ColorValue want = slot == ColorSlot::DigitalFore      ? 0x563412u
                                 : slot == ColorSlot::GridLinesFixed ? 0u
-                                : slot == ColorSlot::TimeBack ? systemColor(SystemColor::ButtonFace)
-                                                              : m_live[slot];
+                                                                    : m_live[slot];
         EXPECT_EQ((*m_applied)[slot], want) << kColourKeys[i].key;
         EXPECT_EQ(expected[slot], want) << kColourKeys[i].key;
     }

@@ -50,7 +50,7 @@ TEST_F(DialogLayout, NoControlOverlapsAnother) {
     const std::function<std::unique_ptr<QDialog>()> dialogs[] = {
         [&] { return std::make_unique<PortDialog>(state.settings); },
         [&] { return std::make_unique<OptionsDialog>(state); },
-        [&] { return std::make_unique<ColorDialog>(state.settings, colors, false); },
+        [&] { return std::make_unique<ColorDialog>(state.settings, colors); },
     };
     for (const auto& make : dialogs) {
         const std::unique_ptr<QDialog> dialog = make();

@@ -128,13 +128,14 @@ TEST_F(RecorderTest, PathsBelowTheProgramFolder) {
     EXPECT_EQ(m_recorder.logFilePath(999), "/opt/zrm/data/ZRM.999");
 }
 
-TEST_F(RecorderTest, StartDeletesEveryZrmFileButKeepsFoldersAndOtherFiles) {
+TEST_F(RecorderTest, StartDeletesOnlyTheWorkingLogFiles) {
     const fs::path data = m_folder / "data";
-    fs::create_directories(data / "ZRM.dir");
-    for (const char* name : {"ZRM.000", "ZRM.001", "ZRM.xyz", "ZRM.", "other.txt", "ZRM.dir/ZRM.5"})
+    fs::create_directories(data / "ZRM.003");
+    for (const char* name : {"ZRM.000", "ZRM.001", "ZRM.999", "ZRM.xyz", "ZRM.", "ZRM.notes",
+                             "ZRM.0001", "ZRM.01", "zrm.004", "other.txt", "ZRM.003/ZRM.5"})
         std::ofstream(data / name) << "old";
     std::ofstream(m_folder / "target") << "kept";
-    fs::create_symlink(m_folder / "target", data / "ZRM.lnk");
+    fs::create_symlink(m_folder / "target", data / "ZRM.002");
 
     ASSERT_EQ(m_recorder.StartLogFiles(), "");
 
@@ -142,9 +143,11 @@ TEST_F(RecorderTest, StartDeletesEveryZrmFileButKeepsFoldersAndOtherFiles) {
     for (const auto& entry : fs::directory_iterator(data))
         left.push_back(entry.path().filename().string());
     std::sort(left.begin(), left.end());
-    EXPECT_EQ(left, (std::vector<std::string>{"ZRM.000", "ZRM.dir", "other.txt"}));
+    EXPECT_EQ(left, (std::vector<std::string>{"ZRM.", "ZRM.000", "ZRM.0001", "ZRM.003", "ZRM.01",
+                                              "ZRM.notes", "ZRM.xyz", "other.txt", "zrm.004"}));
     EXPECT_EQ(fileText(logFile(0)), kHeader);
-    EXPECT_EQ(fileText(data / "ZRM.dir/ZRM.5"), "old");
+    EXPECT_EQ(fileText(data / "ZRM.notes"), "old");
+    EXPECT_EQ(fileText(data / "ZRM.003/ZRM.5"), "old");
     EXPECT_EQ(fileText(m_folder / "target"), "kept");
 }
 

@@ -4,6 +4,7 @@
 #include "files/recorder.h"
 #include "files/savecommand.h"
 
+#include <QDir>
 #include <QEventLoop>
 #include <QTimer>
 
@@ -121,17 +122,25 @@ TEST_F(SaveTest, MakeFolderPathCreatesOnlyTheMissingFolders) {
 TEST_F(SaveTest, CopiesNumberedPartsIntoNewFoldersAndRemovesTheWorkingFiles) {
     makeRecording(2);
     writeText(m_data / "notes.txt", "mine");
+    writeText(m_data / "ZRM.notes", "mine too");
+    writeText(workingFile(1), "\"ZRM log file!!!\"\r\n1,\"\",\" 1\",\"V\",\"t\"\r\n"
+                              "2,\"\",\" 2\",\"V\",\"t\"\r\n");
+    writeText(workingFile(2), "\"ZRM log file!!!\"\r\n1,\"\",\" 3\",\"V\",\"t\"");
+    std::vector<std::string> parts;
+    for (int n = 0; n <= 2; ++n)
+        parts.push_back(fileText(workingFile(n)));
     const fs::path target = m_out / "a" / "b";
 
     const SaveResult result = save(target / "test.000");
 
     EXPECT_EQ(result.status, SaveStatus::Saved);
     EXPECT_EQ(result.message, "");
+    EXPECT_EQ(result.records, 3) << "a last line without its line end counts";
+    EXPECT_EQ(result.firstPart, (target / "test.000").string());
     EXPECT_EQ(names(target), (std::vector<std::string>{"test.000", "test.001", "test.002"}));
     for (int n = 0; n <= 2; ++n)
-        EXPECT_EQ(fileText(numberedPartPath((target / "test").string(), n)),
-                  "part " + std::to_string(n));
-    EXPECT_EQ(names(m_data), std::vector<std::string>{"notes.txt"});
+        EXPECT_EQ(fileText(numberedPartPath((target / "test").string(), n)), parts[n]);
+    EXPECT_EQ(names(m_data), (std::vector<std::string>{"ZRM.notes", "notes.txt"}));
     EXPECT_FALSE(m_samples.RecordingUnsaved);
     EXPECT_EQ(m_questions, 0);
 }
@@ -223,9 +232,10 @@ class SaveCommandTest : public SaveTest {
         m_state.samples.SampleUnits.assign(length, FixedText<5>{});
         m_command.setFileChooser([this](const QString& folder) {
             ++m_dialogs;
-            EXPECT_EQ(folder.toStdString(), m_data.string());
+            m_folders.push_back(folder);
             return m_chosen;
         });
+        m_command.setStatusHandler([this](const QString& text) { m_status.push_back(text); });
         m_command.setMessageHandler([this](const QString& text) { m_messages.push_back(text); });
         m_command.setQuestionHandler([this](const QString& text) {
             m_messages.push_back(text);
@@ -253,7 +263,9 @@ class SaveCommandTest : public SaveTest {
     SaveCommand m_command{m_state, m_recorder, nullptr};
     QString m_chosen;
     int m_dialogs = 0;
+    std::vector<QString> m_folders; // where the file dialog opened
     std::vector<QString> m_messages;
+    std::vector<QString> m_status;
 };
 
 TEST_F(SaveCommandTest, SavesOnceWithTheWorkingFileClosedFirst) {
@@ -261,16 +273,32 @@ TEST_F(SaveCommandTest, SavesOnceWithTheWorkingFileClosedFirst) {
     const std::string part1 = fileText(workingFile(1));
     m_chosen = QString::fromStdString((m_out / "run.dat").string());
 
-    m_command.run();
+    EXPECT_TRUE(m_command.run());
 
     EXPECT_TRUE(m_state.samples.LogFileClosed);
     EXPECT_EQ(names(m_out), (std::vector<std::string>{"run.000", "run.001"}));
     EXPECT_EQ(fileText(m_out / "run.001"), part1);
     EXPECT_TRUE(names(m_data).empty());
     EXPECT_TRUE(m_messages.empty());
+    EXPECT_EQ(m_status, (std::vector<QString>{
+                            QStringLiteral("Saved 3 records as %1")
+                                .arg(QString::fromStdString((m_out / "run.000").string()))}));
 
-    m_command.run();
+    EXPECT_FALSE(m_command.run());
     EXPECT_EQ(m_dialogs, 1);
+}
+
+TEST_F(SaveCommandTest, TheDialogOpensAtHomeThenWhereTheLastSaveWent) {
+    record();
+    m_chosen.clear(); // cancelled: nothing saved, nothing remembered
+    EXPECT_FALSE(m_command.run());
+    m_chosen = QString::fromStdString((m_out / "run.000").string());
+    EXPECT_TRUE(m_command.run());
+    record();
+    m_chosen = QString::fromStdString((m_out / "next.000").string());
+    EXPECT_TRUE(m_command.run());
+    const QString out = QString::fromStdString(m_out.string());
+    EXPECT_EQ(m_folders, (std::vector<QString>{QDir::homePath(), QDir::homePath(), out}));
 }
 
 TEST_F(SaveCommandTest, NothingToSaveAsksForNoName) {

@@ -152,6 +152,20 @@ TEST(DigitalDisplayView, StartsWithEverySegmentLit) {
     EXPECT_EQ(view.image().lblData[0], "8");
 }
 
+// The options dialog changes the temperature letter while 23.18 °C is on
+// display: it stays "C" until a reading taken in °F comes.
+TEST(DigitalDisplayView, AReadingKeepsTheLetterItWasTakenIn) {
+    CurrentReading reading = readingOf(0, 1, {2, 3, 1, 8}, "C");
+    DigitalDisplayView view(reading);
+    view.ShowDigitalReading();
+    reading.TempUnitLetter = "F";
+    view.setTemperatureLetter(QStringLiteral("F"));
+    EXPECT_EQ(view.image().temperatureLetter, "C");
+    EXPECT_TRUE(view.image().lblFlag[17]);
+    view.ShowDigitalReading();
+    EXPECT_EQ(view.image().temperatureLetter, "F");
+}
+
 TEST(DigitalDisplayView, SecondPacketLeavesNothingOfTheFirst) {
     CurrentReading reading = readingOf(bits({0, 2, 4, 11, 12, 17, 18, 20}), 0, {1, 2, 3, 4});
     DigitalDisplayView view(reading);

@@ -91,25 +91,47 @@ TEST(PrintLayout, ValueTextIsInTheSamplesOwnUnit) {
         double value;
         bool ac;
         const char* sampleUnit;
-        const char* unitText;
+        double bufferScale;
         const char* expected;
     };
     const Case cases[] = {
-        {1.5, false, "V    ", "V", " 1.5V"},
-        {1.5, true, "V", "V", "AC  1.5V"},
-        {-2.25, false, "mV", "mV", "-2.25mV"},
-        {1500, false, "V", "mV", " 1.5V"},        // recorded in V, buffer rescaled to mV
-        {4700, false, "Kohm", "ohm", " 4.7Kohm"}, // the meter's capital K
-        {0.047, false, "nF", "uF", " 47nF"},
-        {kOverloadText, false, "V", "V", "0L V"},
-        {kOverloadText, true, "Mohm", "kohm", "AC 0L Mohm"},
-        {999999999999.0, false, "V", "V", "0L V"},
-        {999999999998.0, false, "V", "V", " 999999999998V"},
-        {3, false, "", "V", " 3"},
+        {1.5, false, "V    ", 1, " 1.5V"},
+        {1.5, true, "V", 1, "AC  1.5V"},
+        {-2.25, false, "mV", 1, "-2.25mV"},
+        {1500, false, "V", 1000, " 1.5V"},       // recorded in V, buffer rescaled to mV
+        {4700, false, "Kohm", 1000, " 4.7Kohm"}, // the meter's capital K
+        {0.047, false, "nF", 0.001, " 47nF"},
+        {kOverloadText, false, "V", 1, "0L V"},
+        {kOverloadText, true, "Mohm", 1000, "AC 0L Mohm"},
+        {kOverloadText / 1000, false, "mV", 0.001, "0L mV"}, // rescaled down, still overload
+        {999999999999.0, false, "V", 1, "0L V"},
+        {999999999998.0, false, "V", 1, " 999999999998V"},
+        {3, false, "", 1, " 3"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(listPrintValueText(c.value, c.ac, c.sampleUnit, c.unitText), c.expected)
-            << c.value << " " << c.sampleUnit << " in " << c.unitText;
+        EXPECT_EQ(listPrintValueText(c.value, c.ac, c.sampleUnit, c.bufferScale), c.expected)
+            << c.value << " " << c.sampleUnit << " scaled by " << c.bufferScale;
+}
+
+// A recording that went from volts to milliamperes, printed as recorded and
+// after the options dialog moved the current to amperes.
+TEST(PrintLayout, ARecordingOfSeveralUnitsPrintsEachInItsOwn) {
+    State state;
+    Samples& s = state.samples;
+    s.SampleValues = {0, 1.5, -2.25, 20};
+    s.SampleUnits = {FixedText<5>(), FixedText<5>("V"), FixedText<5>("V"), FixedText<5>("mA")};
+    s.SampleAC = {0, 0, 0, 1};
+    s.SampleTimes.assign(4, DateTime{});
+    s.FileRecordCount = 3;
+    state.reading.UnitText = "mA";
+    const std::vector<std::string> expected = {" 1.5V", "-2.25V", "AC  20mA"};
+    for (int i = 1; i <= 3; ++i)
+        EXPECT_EQ(listPrintFields(s, i).value, expected[i - 1]) << i;
+
+    RescaleSamples(state.reading, s, "A", 0, 1);
+    EXPECT_EQ(s.SampleValues[3], 0.02);
+    for (int i = 1; i <= 3; ++i)
+        EXPECT_EQ(listPrintFields(s, i).value, expected[i - 1]) << "rescaled, " << i;
 }
 
 TEST(PrintLayout, CountIsCutToWhatTheBuffersHold) {
@@ -205,17 +227,20 @@ struct PrintFixture : ::testing::Test {
         s.SampleUnits.assign(101, FixedText<5>("V"));
     }
 
-    // Samples 1 to count in mV: i × 100 mV recorded in V, sample 7 an AC
-    // reading, sample 9 an overload, sample 12 recorded in mV.
+    // Samples 1 to count rescaled from V to mV: i × 100 mV recorded in V,
+    // sample 7 an AC reading, sample 9 an overload, sample 12 recorded as
+    // 1200 mV (and multiplied by the rescale like the others).
     void fill(int count) {
         Samples& s = state.samples;
         for (int i = 1; i <= count; ++i) {
             s.SampleValues[i] = i * 100.0;
             s.SampleTimes[i] = at(14, 7, 0) + seconds{i};
         }
+        s.SampleScale = 1000;
         s.SampleAC[7] = 1;
         s.SampleValues[9] = kOverloadText;
         s.SampleUnits[12] = "mV";
+        s.SampleValues[12] = 1200.0 * 1000;
         s.FileRecordCount = count;
     }
 
@@ -238,7 +263,7 @@ struct PrintFixture : ::testing::Test {
 };
 
 QString expectedLine(const State& state, int i) {
-    const ListPrintFields f = listPrintFields(state.samples, state.reading.UnitText, i);
+    const ListPrintFields f = listPrintFields(state.samples, i);
     return QString::fromStdString(f.number + " " + f.value + " " + f.time).simplified();
 }
 
