@@ -52,6 +52,10 @@ void MainWindow::setPanel1(const QString& text) {
     setPanelText(1, text);
 }
 
+void MainWindow::showLinkStatus(const QString& text) {
+    setPanelText(1, text);
+}
+
 void MainWindow::setRunningCaption(bool running) {
     m_btnWork->setText(running ? QStringLiteral("Stop") : QStringLiteral("Begin"));
 }

@@ -38,6 +38,7 @@ class FakeHost : public RunHost {
     QString interval = QStringLiteral("0");
     QString time = QStringLiteral("0");
     QStringList messages;
+    QStringList linkStatus; // every status shown, "" for a cleared one
     std::vector<std::string> rows;
     int readingsShown = 0;
     StatisticsPanels panels;
@@ -48,6 +49,7 @@ class FakeHost : public RunHost {
     void showReading(const PacketOutcome&) override { ++readingsShown; }
     void showStatistics(const StatisticsPanels& p) override { panels = p; }
     void setPanel1(const QString&) override {}
+    void showLinkStatus(const QString& text) override { linkStatus << text; }
     void setRunningCaption(bool) override {}
     void message(const QString& text) override { messages << text; }
     void tooManyFiles() override { messages << QStringLiteral("Too many files!"); }
