@@ -1,6 +1,5 @@
 #include "meter/serialports.h"
 
-#include <QCollator>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -25,16 +24,25 @@ bool hasHardware(const QString& name) {
     return type.readAll().trimmed() != "0";
 }
 
+// ttyUSB2 before ttyUSB10: the name, then the number it ends in.
+bool portOrder(const QString& a, const QString& b) {
+    const auto split = [](const QString& device) {
+        qsizetype digits = device.size();
+        while (digits > 0 && device.at(digits - 1).isDigit())
+            --digits;
+        return std::pair(device.left(digits), device.mid(digits).toULongLong());
+    };
+    return split(a) < split(b);
+}
+
 } // namespace
 
 QList<SerialPortEntry> meterPortEntries(QList<SerialPortEntry> found, const QString& byIdFolder) {
     found.removeIf([](const SerialPortEntry& entry) {
         return !isMeterPortName(QFileInfo(entry.device).fileName());
     });
-    QCollator numeric;
-    numeric.setNumericMode(true);
-    std::sort(found.begin(), found.end(), [&](const SerialPortEntry& a, const SerialPortEntry& b) {
-        return numeric.compare(a.device, b.device) < 0;
+    std::sort(found.begin(), found.end(), [](const SerialPortEntry& a, const SerialPortEntry& b) {
+        return portOrder(a.device, b.device);
     });
     const QDir byId(byIdFolder);
     const QStringList links = byId.entryList(QDir::System | QDir::Files, QDir::Name);

@@ -244,7 +244,7 @@ TEST_F(RunTest, ResynchronisesAfterStrayBytes) {
 }
 
 TEST_F(RunTest, VanishedPortEndsTheRunKeepingTheRecords) {
-    start();
+    start("Reconnect=0\n");
     send(1);
     send(2);
     const QString device = QString::fromStdString(pty->slavePath());
@@ -253,8 +253,8 @@ TEST_F(RunTest, VanishedPortEndsTheRunKeepingTheRecords) {
     EXPECT_FALSE(state->run.Running);
     EXPECT_TRUE(state->samples.LogFileClosed);
     ASSERT_EQ(host.messages.size(), 1);
-    EXPECT_TRUE(host.messages[0].startsWith("The connection to " + device + " was lost"))
-        << host.messages[0].toStdString();
+    EXPECT_EQ(host.messages[0],
+              "The connection to " + device + " was lost: the device was unplugged or closed");
     EXPECT_EQ(fileLines(log(0)).size(), 2u);
 }
 
