@@ -100,8 +100,15 @@ PortDialog::PortDialog(const Settings& settings, QWidget* parent)
                                  QStringLiteral("Maker"), QStringLiteral("Serial number")});
     m_lstPorts->setRootIsDecorated(false);
     m_lstPorts->setUniformRowHeights(true);
+    const int charWidth = m_lstPorts->fontMetrics().averageCharWidth();
     m_lstPorts->setFixedHeight(m_lstPorts->fontMetrics().height() * 6);
+    m_lstPorts->setMinimumWidth(charWidth * 76);
     m_lstPorts->header()->setStretchLastSection(true);
+    // Room for "/dev/ttyUSB10", an adapter's name and its maker; longer
+    // texts are cut and shown whole in their tool tip.
+    const int columnChars[] = {15, 26, 16};
+    for (int column = 0; column < 3; ++column)
+        m_lstPorts->setColumnWidth(column, charWidth * columnChars[column]);
     connect(m_lstPorts, &QTreeWidget::itemClicked, this, &PortDialog::portPicked);
     connect(m_lstPorts, &QTreeWidget::itemActivated, this, &PortDialog::portPicked);
     m_noPorts = new QLabel(QStringLiteral("No serial ports found; type the device above."), this);
@@ -204,10 +211,10 @@ void PortDialog::setPorts(const QList<SerialPortEntry>& ports) {
             m_lstPorts, {port.device, port.description, port.manufacturer, port.serialNumber});
         item->setData(0, Qt::UserRole, port.path);
         item->setToolTip(0, port.path);
+        for (int column = 1; column < 4; ++column)
+            item->setToolTip(column, item->text(column));
     }
     m_cmbDevice->setEditText(shown);
-    for (int column = 0; column < m_lstPorts->columnCount() - 1; ++column)
-        m_lstPorts->resizeColumnToContents(column);
     m_lstPorts->setVisible(!ports.isEmpty());
     m_noPorts->setVisible(ports.isEmpty());
 }
