@@ -31,6 +31,9 @@ constexpr double kMaxRate = 1000.0;
 // what is still waiting before closing the pair throws it away.
 constexpr auto kCollectTime = std::chrono::seconds(5);
 constexpr auto kCollectPoll = std::chrono::milliseconds(10);
+// Bytes written to the master reach the slave's queue a little later, so an
+// empty queue counts only when it stays empty this long.
+constexpr auto kCollectSettle = std::chrono::milliseconds(100);
 
 struct Options {
     std::string scenario = "tour";
@@ -202,9 +205,15 @@ int stream(Line& line, const Options& options, const StopSignals& signals, std::
     }
     if (line.pair) {
         const auto giveUp = Clock::now() + kCollectTime;
-        while (line.pair->unreadBytes() > 0 && Clock::now() < giveUp)
+        auto emptySince = Clock::now();
+        while (Clock::now() < giveUp) {
+            if (line.pair->unreadBytes() > 0)
+                emptySince = Clock::now();
+            else if (Clock::now() - emptySince >= kCollectSettle)
+                break;
             if (!signals.waitUntil(Clock::now() + kCollectPoll))
                 return 0;
+        }
     }
     return 0;
 }
