@@ -5,12 +5,22 @@
 
 #include <new>
 
+using namespace std::chrono_literals;
+
 namespace zrm {
 
 AcquisitionRun::AcquisitionRun(State& state, Recorder& recorder, RunHost& host, QObject* parent)
     : QObject(parent), m_state(state), m_recorder(recorder), m_host(host) {
     m_link.setPacketHandler([this](const Packet& packet) { return packetArrived(packet); });
     connect(&m_link, &SerialLink::lost, this, &AcquisitionRun::portLost);
+    connect(&m_link, &SerialLink::bytesArrived, this,
+            [this] { m_watch.bytesArrived(m_linkClock()); });
+    m_linkTimer.setInterval(1s);
+    connect(&m_linkTimer, &QTimer::timeout, this, &AcquisitionRun::checkLink);
+}
+
+void AcquisitionRun::setLinkCheckInterval(std::chrono::milliseconds interval) {
+    m_linkTimer.setInterval(interval);
 }
 
 void AcquisitionRun::beginOrStop() {
@@ -51,7 +61,11 @@ bool AcquisitionRun::begin() {
         m_host.message(error);
         return false;
     }
+    m_port = port;
     m_host.setRunningCaption(true);
+    m_watch.restart(m_linkClock());
+    showLinkStatus(waitingText(port.device.toStdString()));
+    m_linkTimer.start();
     setPhase(Phase::Waiting);
     return true;
 }
@@ -62,6 +76,9 @@ void AcquisitionRun::stop() {
     m_state.run.StopFlag = true;
     m_state.run.Running = false;
     m_host.setRunningCaption(false);
+    m_linkTimer.stop();
+    m_reconnecting = false;
+    clearLinkStatus();
     m_link.close();
     // Without a first packet the recording never started; there is nothing to end.
     if (m_phase == Phase::Running)
@@ -75,6 +92,8 @@ bool AcquisitionRun::packetArrived(const Packet& packet) {
     const PacketOutcome outcome = AcquireReading(m_state, packet);
     if (!outcome.accepted)
         return false;
+    m_watch.validPacket(m_linkClock());
+    clearLinkStatus();
     if (m_phase == Phase::Waiting)
         startRecording();
     else
@@ -172,9 +191,53 @@ void AcquisitionRun::recordOneSample() {
 
 void AcquisitionRun::portLost(const QString& reason) {
     const QString device = m_link.device();
+    if (m_reconnectOverride.value_or(m_port.reconnect)) {
+        m_reconnecting = true;
+        showLinkStatus(reconnectingText(device.toStdString()));
+        return;
+    }
     stop();
     m_recorder.closeLogFile();
     m_host.message(QStringLiteral("The connection to %1 was lost: %2").arg(device, reason));
+}
+
+void AcquisitionRun::checkLink() {
+    if (m_reconnecting) {
+        // Without packets no pass tests the run time; an absent meter must not
+        // keep a timed run going.
+        if (m_phase == Phase::Running && m_host.continueTicked() &&
+            runTimeReached(m_host.timeText().toStdString(), m_state.run.StartTime, m_clock())) {
+            stop();
+            return;
+        }
+        reopen();
+        return;
+    }
+    if (const auto notice = m_watch.check(m_linkClock()))
+        showLinkStatus(noticeText(*notice, m_port.device.toStdString()));
+}
+
+void AcquisitionRun::reopen() {
+    // Until the device is back every try fails; that is what the status
+    // already says, so the reasons are not shown.
+    QString error;
+    if (!m_link.open(m_port, &error))
+        return;
+    m_reconnecting = false;
+    m_watch.restart(m_linkClock());
+    showLinkStatus(waitingText(m_port.device.toStdString()));
+}
+
+void AcquisitionRun::showLinkStatus(const std::string& text) {
+    m_linkStatusShown = true;
+    m_host.showLinkStatus(QString::fromStdString(text));
+}
+
+void AcquisitionRun::clearLinkStatus() {
+    if (!m_linkStatusShown)
+        return;
+    m_linkStatusShown = false;
+    m_host.showLinkStatus(QString());
 }
 
 } // namespace zrm

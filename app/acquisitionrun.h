@@ -3,13 +3,17 @@
 #include "base/datetime.h"
 #include "files/recorder.h"
 #include "meter/acquire.h"
+#include "meter/linkwatch.h"
 #include "meter/seriallink.h"
 #include "meter/statistics.h"
 
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
+#include <chrono>
 #include <functional>
+#include <optional>
 
 namespace zrm {
 
@@ -27,6 +31,9 @@ class RunHost : public RecorderViews {
     virtual void showReading(const PacketOutcome& outcome) = 0;
     virtual void showStatistics(const StatisticsPanels& panels) = 0;
     virtual void setPanel1(const QString& text) = 0;
+    // What the link is doing while no readings come: waiting for the meter,
+    // silence, unreadable bytes, reconnecting. Empty text takes it away.
+    virtual void showLinkStatus(const QString& text) = 0;
     virtual void setRunningCaption(bool running) = 0;
     virtual void message(const QString& text) = 0;
     // The recorder ran out of file numbers: say "Too many files!" and end.
@@ -36,18 +43,29 @@ class RunHost : public RecorderViews {
 // The Begin/Stop state machine of an acquisition run. Begin opens the port
 // and waits for the first plausible packet; from then on each packet is one
 // pass, driven by the port's readyRead. Nothing polls and nothing waits.
+// A timer once a second tells the host when the meter is silent or sends
+// nothing readable, and, when the port was lost, tries to reopen it: the run
+// and its recording go on when the meter is back.
 class AcquisitionRun : public QObject {
     Q_OBJECT
 
   public:
     enum class Phase { Idle, Waiting, Running };
     using Clock = std::function<DateTime()>;
+    using LinkClock = std::function<LinkWatch::Instant()>;
 
     AcquisitionRun(State& state, Recorder& recorder, RunHost& host, QObject* parent = nullptr);
 
     // A device that overrides the settings file for this session (--port, demo).
     void setPortOverride(const QString& device) { m_portOverride = device; }
     void setClock(Clock clock) { m_clock = std::move(clock); }
+    // The monotonic clock of the link's silence notices.
+    void setLinkClock(LinkClock clock) { m_linkClock = std::move(clock); }
+    // Replaces the Reconnect key of the settings file (zrm-cli record decides
+    // by its own option); nothing restores the key.
+    void setReconnect(std::optional<bool> reconnect) { m_reconnectOverride = reconnect; }
+    // How often the link is checked and a lost port tried again.
+    void setLinkCheckInterval(std::chrono::milliseconds interval);
 
     // btnWork: Begin when idle, Stop otherwise.
     void beginOrStop();
@@ -58,6 +76,8 @@ class AcquisitionRun : public QObject {
     void recordOneSample();
 
     Phase phase() const { return m_phase; }
+    // The port was lost and is being tried again; the run goes on.
+    bool reconnecting() const { return m_reconnecting; }
     QString device() const { return m_link.device(); }
 
   signals:
@@ -73,6 +93,10 @@ class AcquisitionRun : public QObject {
     void startRecording();
     void pass(const PacketOutcome& outcome);
     void portLost(const QString& reason);
+    void checkLink();
+    void reopen();
+    void showLinkStatus(const std::string& text);
+    void clearLinkStatus();
     void setPhase(Phase phase);
     bool recordSample();
 
@@ -81,8 +105,15 @@ class AcquisitionRun : public QObject {
     RunHost& m_host;
     SerialLink m_link;
     Clock m_clock = localNow;
+    LinkClock m_linkClock = std::chrono::steady_clock::now;
     QString m_portOverride;
     Phase m_phase = Phase::Idle;
+    PortSettings m_port;
+    std::optional<bool> m_reconnectOverride;
+    LinkWatch m_watch;
+    QTimer m_linkTimer;
+    bool m_reconnecting = false;
+    bool m_linkStatusShown = false;
 };
 
 } // namespace zrm

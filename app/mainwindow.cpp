@@ -230,6 +230,8 @@ void MainWindow::buildStatusBar() {
             m_panels[i]->setMinimumWidth(widths[i]);
         bar->addWidget(m_panels[i], i == 0 ? 1 : 0);
     }
+    // A long text is cut, not allowed to widen the window.
+    m_panels[0]->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_timer3 = new QTimer(this);
     m_timer3->setObjectName(QStringLiteral("Timer3"));
     connect(m_timer3, &QTimer::timeout, this, &MainWindow::updateClock);

@@ -137,6 +137,7 @@ class MainWindow : public QMainWindow, private RunHost {
     QString timeText() const override;
     void showStatistics(const StatisticsPanels& panels) override;
     void setPanel1(const QString& text) override;
+    void showLinkStatus(const QString& text) override;
     void setRunningCaption(bool running) override;
     void message(const QString& text) override;
     void tooManyFiles() override;

@@ -12,10 +12,33 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QCoreApplication>
+#include <QFontMetrics>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStatusBar>
+
+#include <algorithm>
 
 namespace zrm {
+
+namespace {
+
+// The text as it fits into `width` pixels: a long device name (a by-id path)
+// gives way first, shortened in its middle where its telling parts are not.
+QString fittedToWidth(const QString& text, const QString& device, const QFontMetrics& metrics,
+                      int width) {
+    const int at = device.isEmpty() ? -1 : static_cast<int>(text.indexOf(device));
+    if (metrics.horizontalAdvance(text) <= width || at < 0)
+        return text;
+    QString rest = text;
+    rest.remove(at, device.size());
+    const int roomForDevice = width - metrics.horizontalAdvance(rest);
+    return rest.insert(at, metrics.elidedText(device, Qt::ElideMiddle, std::max(roomForDevice, 0)));
+}
+
+} // namespace
 
 void MainWindow::setPortOverride(const QString& device) {
     m_run->setPortOverride(device);
@@ -54,6 +77,18 @@ void MainWindow::showStatistics(const StatisticsPanels& panels) {
 
 void MainWindow::setPanel1(const QString& text) {
     setPanelText(1, text);
+}
+
+void MainWindow::showLinkStatus(const QString& text) {
+    // A link message is long and the statistics panels stand still while no
+    // readings come, so panel 1 takes their room while the message stands.
+    for (int panel = 1; panel <= 3; ++panel)
+        m_panels[panel]->setVisible(text.isEmpty());
+    QLabel* panel1 = m_panels[0];
+    panel1->setToolTip(text);
+    const int room = statusBar()->contentsRect().width() - m_panels[4]->width() -
+                     2 * panel1->frameWidth() - 4 * panel1->fontMetrics().averageCharWidth();
+    setPanelText(1, fittedToWidth(text, m_run->device(), panel1->fontMetrics(), room));
 }
 
 void MainWindow::setRunningCaption(bool running) {

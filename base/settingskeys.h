@@ -24,6 +24,13 @@ inline constexpr std::string_view StopBit = "StopBit";
 // Device file to open (for example /dev/ttyUSB0); when missing or empty, COM n
 // means /dev/ttyS<n-1>.
 inline constexpr std::string_view Device = "Device";
+// 1 or 0: during a run, reopen the port when the meter's adapter is unplugged
+// and plugged back, instead of ending the run.
+inline constexpr std::string_view Reconnect = "Reconnect";
+// 1 or 0: the modem lines raised after opening; many meter cables draw their
+// power from them.
+inline constexpr std::string_view DTR = "DTR";
+inline constexpr std::string_view RTS = "RTS";
 
 // Limit unit selections: voltage, current, capacitance, resistance, frequency,
 // temperature.
@@ -93,6 +100,9 @@ inline constexpr std::string_view ParityInDialog = "None";
 inline constexpr std::string_view DataBit = "8";
 inline constexpr std::string_view StopBit = "1";
 inline constexpr std::string_view Device = "";
+inline constexpr std::int32_t Reconnect = 1;
+inline constexpr std::int32_t DTR = 1;
+inline constexpr std::int32_t RTS = 0;
 inline constexpr std::int32_t UnitSelection = 0; // first choice of each quantity
 inline constexpr std::int32_t Option = 0;        // C_K and F_A: off
 inline constexpr std::int32_t Limit = 0;

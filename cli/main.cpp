@@ -27,23 +27,30 @@ Commands:
       Write N packets (default: one cycle) of a scripted meter to standard
       output as raw bytes. --scenario list names the scenarios.
   simulate [--scenario NAME] [--rate PACKETS_PER_S] [--device PATH]
-           [--packets N]
+           [--packets N] [--link LINK]
       Act as a meter: open a pseudo-terminal, print the path of the device
       a program should open as the first line, and stream the packets of
       scenario NAME (default tour) at PACKETS_PER_S (default 4, the meter's
       own pace; 0.001 to 1000) until interrupted or N packets are sent.
       --device PATH writes to an existing serial device instead (2400 8N1),
-      for example the end of a null-modem cable. --scenario list names the
-      scenarios.
+      for example the end of a null-modem cable. --link LINK points the
+      symbolic link LINK at the device while the simulator runs, as a USB
+      adapter's /dev/serial/by-id name comes and goes with the adapter:
+      stopping and starting the simulator unplugs and replugs the meter.
+      --scenario list names the scenarios.
   record [--home DIR] [--port DEVICE] [--interval SECONDS]
-         [--samples N | --seconds T]
+         [--samples N | --seconds T] [--reconnect]
       Record from the meter without windows, as the program does with
       "Continue" ticked: the log files go to DIR/data, one line per
       recorded sample is printed (the list row's cells, tab-separated).
       Ends after N samples, after T seconds of run time, or on Ctrl-C or
       SIGTERM, with the log file closed and complete. The port is DEVICE,
-      else the one ZRM.ini names. A port that cannot be opened or is lost
-      gives one line on standard error and exit status 1.
+      else the one ZRM.ini names. What the link is doing (waiting for the
+      meter, no data, unreadable data) goes to standard error. A port that
+      cannot be opened gives one line on standard error and exit status 1;
+      so does a port that is lost, unless --reconnect is given: then the
+      port is tried again every second and the recording goes on in the
+      same files when the meter is back.
   branding --company TEXT --web TEXT FILE
       Write the branding file FILE (ZRM.inf) with a company name and a web
       address.

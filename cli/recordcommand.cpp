@@ -70,6 +70,10 @@ class ConsoleHost : public RunHost {
     void showReading(const PacketOutcome&) override {}
     void showStatistics(const StatisticsPanels&) override {}
     void setPanel1(const QString&) override {}
+    void showLinkStatus(const QString& text) override {
+        if (!text.isEmpty())
+            m_err << "zrm-cli record: " << text.toStdString() << "\n" << std::flush;
+    }
     void setRunningCaption(bool) override {}
     void message(const QString& text) override {
         failed = true;
@@ -104,6 +108,7 @@ int runRecord(const Args& args, std::ostream& out, std::ostream& err) {
     std::string home;
     std::optional<std::string> port;
     std::optional<long> interval, samples, seconds;
+    bool reconnect = false;
     try {
         home = optionValue(args, "--home").value_or("");
         port = optionValue(args, "--port");
@@ -112,9 +117,12 @@ int runRecord(const Args& args, std::ostream& out, std::ostream& err) {
         seconds = wholeNumber(optionValue(args, "--seconds"));
         if (samples && seconds)
             throw std::invalid_argument("give --samples or --seconds, not both");
-        if (!positionalArgs(args, {"--home", "--port", "--interval", "--samples", "--seconds"})
-                 .empty())
-            throw std::invalid_argument("unexpected argument");
+        for (const std::string& arg :
+             positionalArgs(args, {"--home", "--port", "--interval", "--samples", "--seconds"})) {
+            if (arg != "--reconnect")
+                throw std::invalid_argument("unexpected argument \"" + arg + "\"");
+            reconnect = true;
+        }
     } catch (const std::exception& e) {
         err << "zrm-cli record: " << e.what() << "\n";
         return 2;
@@ -139,6 +147,9 @@ int runRecord(const Args& args, std::ostream& out, std::ostream& err) {
     AcquisitionRun run(*state, recorder, host);
     if (port)
         run.setPortOverride(QString::fromStdString(*port));
+    // Scripts rely on the command ending when the port goes; only --reconnect
+    // waits for the meter to come back.
+    run.setReconnect(reconnect);
 
     QEventLoop loop;
     long recorded = 0;

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <ostream>
 #include <stdexcept>
@@ -30,12 +31,16 @@ constexpr double kMaxRate = 1000.0;
 // what is still waiting before closing the pair throws it away.
 constexpr auto kCollectTime = std::chrono::seconds(5);
 constexpr auto kCollectPoll = std::chrono::milliseconds(10);
+// Bytes written to the master reach the slave's queue a little later, so an
+// empty queue counts only when it stays empty this long.
+constexpr auto kCollectSettle = std::chrono::milliseconds(100);
 
 struct Options {
     std::string scenario = "tour";
     double rate = kDefaultRate;
     std::optional<std::string> device;
     std::optional<std::size_t> packets;
+    std::optional<std::string> link;
 };
 
 std::optional<double> parseRate(const std::string& text) {
@@ -102,15 +107,47 @@ struct Line {
     std::optional<PseudoTerminal> pair;
     int deviceFd = -1;
     std::string path;
+    std::string link; // a symbolic link to path that goes when the line goes
 
     Line() = default;
     Line(const Line&) = delete;
     Line& operator=(const Line&) = delete;
     ~Line() {
+        // Like the stable name of a USB adapter, the link goes before the
+        // device; one that meanwhile points elsewhere is not ours to remove.
+        if (!link.empty()) {
+            std::error_code error;
+            if (std::filesystem::read_symlink(link, error) == path)
+                std::filesystem::remove(link, error);
+        }
         if (deviceFd >= 0)
             ::close(deviceFd);
     }
 };
+
+// Points the symbolic link `link` at the line, replacing an earlier link in
+// one step, so a program that keeps opening `link` sees the meter come back.
+bool placeLink(Line& line, const std::string& link, std::string& reason) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::file_status status = fs::symlink_status(link, error);
+    if (fs::exists(status) && !fs::is_symlink(status)) {
+        reason = link + " exists and is not a symbolic link";
+        return false;
+    }
+    const std::string temporary = link + ".new-" + std::to_string(::getpid());
+    fs::remove(temporary, error);
+    fs::create_symlink(line.path, temporary, error);
+    if (!error)
+        fs::rename(temporary, link, error);
+    if (error) {
+        fs::remove(temporary, error);
+        reason = "cannot link " + link + " to " + line.path + ": " + error.message();
+        return false;
+    }
+    line.link = link;
+    return true;
+}
 
 bool openLine(Line& line, const Options& options, std::string& reason) {
     if (!options.device) {
@@ -168,9 +205,15 @@ int stream(Line& line, const Options& options, const StopSignals& signals, std::
     }
     if (line.pair) {
         const auto giveUp = Clock::now() + kCollectTime;
-        while (line.pair->unreadBytes() > 0 && Clock::now() < giveUp)
+        auto emptySince = Clock::now();
+        while (Clock::now() < giveUp) {
+            if (line.pair->unreadBytes() > 0)
+                emptySince = Clock::now();
+            else if (Clock::now() - emptySince >= kCollectSettle)
+                break;
             if (!signals.waitUntil(Clock::now() + kCollectPoll))
                 return 0;
+        }
     }
     return 0;
 }
@@ -198,11 +241,13 @@ int runSimulate(const Args& args, std::ostream& out, std::ostream& err) {
             }
         }
         options.device = optionValue(args, "--device");
+        options.link = optionValue(args, "--link");
     } catch (const std::invalid_argument& e) {
         err << "zrm-cli simulate: " << e.what() << "\n";
         return 2;
     }
-    const Args rest = positionalArgs(args, {"--scenario", "--rate", "--packets", "--device"});
+    const Args rest =
+        positionalArgs(args, {"--scenario", "--rate", "--packets", "--device", "--link"});
     if (!rest.empty()) {
         err << "zrm-cli simulate: unexpected argument \"" << rest.front() << "\"\n";
         return 2;
@@ -226,6 +271,10 @@ int runSimulate(const Args& args, std::ostream& out, std::ostream& err) {
             err << "zrm-cli simulate: cannot use " << *options.device << ": " << reason << "\n";
         else
             err << "zrm-cli simulate: " << reason << "\n";
+        return 1;
+    }
+    if (options.link && !placeLink(line, *options.link, reason)) {
+        err << "zrm-cli simulate: " << reason << "\n";
         return 1;
     }
     out << line.path << std::endl;

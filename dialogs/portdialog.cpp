@@ -6,16 +6,18 @@
 #include "base/state.h"
 
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSerialPortInfo>
 #include <QStringList>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -74,6 +76,9 @@ PortDialog::PortDialog(const Settings& settings, QWidget* parent)
         comLayout->addWidget(m_opt1[i]);
     }
     connect(m_comGroup, &QButtonGroup::idToggled, this, [this] { showDefaultDevice(); });
+    // A chosen COM port means its own device; a Device left standing would
+    // silently overrule it.
+    connect(m_comGroup, &QButtonGroup::idClicked, this, [this] { m_cmbDevice->setEditText({}); });
 
     m_cmbRate = selector(this, "cmbRate", kBaudChoices, settingcapacity::Baud);
     m_cmbParity = selector(this, "cmbParity", kParityChoices, settingcapacity::Parity);
@@ -81,17 +86,43 @@ PortDialog::PortDialog(const Settings& settings, QWidget* parent)
     m_cmbStopBit = selector(this, "cmbStopBit", kStopBitChoices, settingcapacity::StopBit);
 
     // Pseudo-terminals and adapters the system does not list are typed in.
-    QStringList ports;
-    for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts())
-        ports << info.systemLocation();
-    ports.sort();
     m_cmbDevice = new QComboBox(this);
     m_cmbDevice->setObjectName(QStringLiteral("cmbDevice"));
     m_cmbDevice->setEditable(true);
     m_cmbDevice->setInsertPolicy(QComboBox::NoInsert);
-    m_cmbDevice->addItems(ports);
     m_cmbDevice->lineEdit()->setMaxLength(static_cast<int>(settingcapacity::Device - 1));
     m_cmbDevice->setMinimumContentsLength(24);
+    m_cmbDevice->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+
+    m_lstPorts = new QTreeWidget(this);
+    m_lstPorts->setObjectName(QStringLiteral("lstPorts"));
+    m_lstPorts->setHeaderLabels({QStringLiteral("Port"), QStringLiteral("Description"),
+                                 QStringLiteral("Maker"), QStringLiteral("Serial number")});
+    m_lstPorts->setRootIsDecorated(false);
+    m_lstPorts->setUniformRowHeights(true);
+    const int charWidth = m_lstPorts->fontMetrics().averageCharWidth();
+    m_lstPorts->setFixedHeight(m_lstPorts->fontMetrics().height() * 6);
+    m_lstPorts->setMinimumWidth(charWidth * 76);
+    m_lstPorts->header()->setStretchLastSection(true);
+    // Room for "/dev/ttyUSB10", an adapter's name and its maker; longer
+    // texts are cut and shown whole in their tool tip.
+    const int columnChars[] = {15, 26, 16};
+    for (int column = 0; column < 3; ++column)
+        m_lstPorts->setColumnWidth(column, charWidth * columnChars[column]);
+    connect(m_lstPorts, &QTreeWidget::itemClicked, this, &PortDialog::portPicked);
+    connect(m_lstPorts, &QTreeWidget::itemActivated, this, &PortDialog::portPicked);
+    m_noPorts = new QLabel(QStringLiteral("No serial ports found; type the device above."), this);
+    m_noPorts->setObjectName(QStringLiteral("lblNoPorts"));
+
+    m_chkReconnect = new QCheckBox(QStringLiteral("&Reconnect when the meter is unplugged"), this);
+    m_chkReconnect->setObjectName(QStringLiteral("chkReconnect"));
+    m_chkDTR = new QCheckBox(QStringLiteral("&DTR on"), this);
+    m_chkDTR->setObjectName(QStringLiteral("chkDTR"));
+    m_chkRTS = new QCheckBox(QStringLiteral("RT&S on"), this);
+    m_chkRTS->setObjectName(QStringLiteral("chkRTS"));
+    const QString linesTip = QStringLiteral("Many meter cables draw their power from these lines.");
+    m_chkDTR->setToolTip(linesTip);
+    m_chkRTS->setToolTip(linesTip);
 
     auto* lines = new QGridLayout;
     const std::pair<const char*, QComboBox*> rows[] = {
@@ -121,6 +152,12 @@ PortDialog::PortDialog(const Settings& settings, QWidget* parent)
     deviceRow->addWidget(deviceLabel);
     deviceRow->addWidget(m_cmbDevice, 1);
 
+    auto* linesRow = new QHBoxLayout;
+    linesRow->addWidget(new QLabel(QStringLiteral("Modem lines:"), this));
+    linesRow->addWidget(m_chkDTR);
+    linesRow->addWidget(m_chkRTS);
+    linesRow->addStretch();
+
     const OkCancel buttonPair = makeOkCancel(this);
     m_btnOK = buttonPair.ok;
     m_btnCancel = buttonPair.cancel;
@@ -133,10 +170,17 @@ PortDialog::PortDialog(const Settings& settings, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addLayout(deviceRow);
+    layout->addWidget(new QLabel(QStringLiteral("Serial ports found:"), this));
+    layout->addWidget(m_lstPorts);
+    layout->addWidget(m_noPorts);
+    layout->addSpacing(6);
+    layout->addWidget(m_chkReconnect);
+    layout->addLayout(linesRow);
     layout->addSpacing(6);
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
+    setPorts(presentSerialPorts());
     load();
 }
 
@@ -152,6 +196,31 @@ void PortDialog::load() {
     showValue(m_cmbStopBit, stored.StopBit);
     showValue(m_cmbDevice, stored.Device);
     showDefaultDevice();
+    m_chkReconnect->setChecked(stored.Reconnect);
+    m_chkDTR->setChecked(stored.DTR);
+    m_chkRTS->setChecked(stored.RTS);
+}
+
+void PortDialog::setPorts(const QList<SerialPortEntry>& ports) {
+    const QString shown = m_cmbDevice->currentText();
+    m_cmbDevice->clear();
+    m_lstPorts->clear();
+    for (const SerialPortEntry& port : ports) {
+        m_cmbDevice->addItem(port.path);
+        auto* item = new QTreeWidgetItem(
+            m_lstPorts, {port.device, port.description, port.manufacturer, port.serialNumber});
+        item->setData(0, Qt::UserRole, port.path);
+        item->setToolTip(0, port.path);
+        for (int column = 1; column < 4; ++column)
+            item->setToolTip(column, item->text(column));
+    }
+    m_cmbDevice->setEditText(shown);
+    m_lstPorts->setVisible(!ports.isEmpty());
+    m_noPorts->setVisible(ports.isEmpty());
+}
+
+void PortDialog::portPicked(const QTreeWidgetItem* item) {
+    m_cmbDevice->setEditText(item->data(0, Qt::UserRole).toString());
 }
 
 PortKeys PortDialog::portKeys() const {
@@ -163,6 +232,9 @@ PortKeys PortDialog::portKeys() const {
     port.DataBit = shownText(m_cmbDataBit);
     port.StopBit = shownText(m_cmbStopBit);
     port.Device = shownText(m_cmbDevice);
+    port.Reconnect = m_chkReconnect->isChecked();
+    port.DTR = m_chkDTR->isChecked();
+    port.RTS = m_chkRTS->isChecked();
     return port;
 }
 

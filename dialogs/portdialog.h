@@ -3,6 +3,7 @@
 #include "base/inifile.h"
 #include "base/messagebox.h"
 #include "meter/portkeys.h"
+#include "meter/serialports.h"
 
 #include <QDialog>
 #include <QString>
@@ -12,10 +13,14 @@
 #include <functional>
 
 class QButtonGroup;
+class QCheckBox;
 class QComboBox;
 class QGroupBox;
+class QLabel;
 class QPushButton;
 class QRadioButton;
+class QTreeWidget;
+class QTreeWidgetItem;
 
 namespace zrm {
 
@@ -25,6 +30,9 @@ struct Settings;
 // file alone: it opens with the stored values and OK stores what it shows,
 // for the next Begin to read (readPortKeys). The selectors take typed
 // values too, so a stored value outside their lists shows as it stands.
+// The serial ports present are listed with their maker and serial number;
+// picking one stores its stable name as Device, picking a COM option clears
+// Device, so the two never disagree unnoticed.
 class PortDialog : public QDialog {
     Q_OBJECT
 
@@ -37,6 +45,8 @@ class PortDialog : public QDialog {
 
     // Where the dialog's messages go; a message box unless replaced (tests).
     void setMessageHandler(MessageHandler handler);
+    // The ports offered; the constructor offers presentSerialPorts().
+    void setPorts(const QList<SerialPortEntry>& ports);
 
     QRadioButton* comOption(int index) const { return m_opt1.at(index); } // 0 to 3: COM1 to COM4
     QComboBox* cmbRate() const { return m_cmbRate; }
@@ -44,6 +54,10 @@ class PortDialog : public QDialog {
     QComboBox* cmbDataBit() const { return m_cmbDataBit; }
     QComboBox* cmbStopBit() const { return m_cmbStopBit; }
     QComboBox* cmbDevice() const { return m_cmbDevice; }
+    QTreeWidget* lstPorts() const { return m_lstPorts; }
+    QCheckBox* chkReconnect() const { return m_chkReconnect; }
+    QCheckBox* chkDTR() const { return m_chkDTR; }
+    QCheckBox* chkRTS() const { return m_chkRTS; }
     QPushButton* btnOK() const { return m_btnOK; }
     QPushButton* btnCancel() const { return m_btnCancel; }
 
@@ -54,6 +68,7 @@ class PortDialog : public QDialog {
     // The empty device field stands for the chosen port's device; its hint
     // says which.
     void showDefaultDevice();
+    void portPicked(const QTreeWidgetItem* item);
 
     IniFile m_ini;
     std::int32_t m_storedCom = 1;
@@ -67,6 +82,11 @@ class PortDialog : public QDialog {
     QComboBox* m_cmbDataBit = nullptr;
     QComboBox* m_cmbStopBit = nullptr;
     QComboBox* m_cmbDevice = nullptr;
+    QTreeWidget* m_lstPorts = nullptr;
+    QLabel* m_noPorts = nullptr;
+    QCheckBox* m_chkReconnect = nullptr;
+    QCheckBox* m_chkDTR = nullptr;
+    QCheckBox* m_chkRTS = nullptr;
     QPushButton* m_btnOK = nullptr;
     QPushButton* m_btnCancel = nullptr;
 };

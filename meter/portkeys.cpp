@@ -20,6 +20,9 @@ PortKeys readPortKeys(const IniFile& ini) {
         ini.readText(settingskey::Parity, settingdefault::ParityInDialog, settingcapacity::Parity);
     port.Device =
         ini.readText(settingskey::Device, settingdefault::Device, settingcapacity::Device);
+    port.Reconnect = ini.readInt(settingskey::Reconnect, settingdefault::Reconnect) != 0;
+    port.DTR = ini.readInt(settingskey::DTR, settingdefault::DTR) != 0;
+    port.RTS = ini.readInt(settingskey::RTS, settingdefault::RTS) != 0;
     return port;
 }
 
@@ -35,6 +38,9 @@ std::string writePortKeys(const IniFile& ini, const PortKeys& port) {
         {settingskey::DataBit, port.DataBit},
         {settingskey::StopBit, port.StopBit},
         {settingskey::Device, trimBlanksAndTabs(port.Device)},
+        {settingskey::Reconnect, port.Reconnect ? "1" : "0"},
+        {settingskey::DTR, port.DTR ? "1" : "0"},
+        {settingskey::RTS, port.RTS ? "1" : "0"},
     };
     for (const auto& [key, value] : writes) {
         if (std::string failure = ini.writeText(key, value); !failure.empty())

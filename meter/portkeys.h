@@ -21,6 +21,9 @@ struct PortKeys {
     std::string DataBit = "8";
     std::string StopBit = "1"; // "1", "1.5" or "2"
     std::string Device;        // device file; empty means the COM number's device
+    bool Reconnect = true;     // reopen the port after an unplug during a run
+    bool DTR = true;           // modem lines set after opening
+    bool RTS = false;
 };
 
 // The selector lists in the order the dialog shows them.
@@ -31,12 +34,13 @@ inline constexpr std::array<std::string_view, 5> kParityChoices{"None", "Even", 
 inline constexpr std::array<std::string_view, 4> kDataBitChoices{"8", "7", "6", "5"};
 inline constexpr std::array<std::string_view, 3> kStopBitChoices{"1", "1.5", "2"};
 
-// Reads the six port keys with their defaults and capacities. A missing Parity
+// Reads the nine port keys with their defaults and capacities. A missing Parity
 // reads as "None"; its first letter is the "N" that Begin defaults to, so the
 // dialog and the run can share this read.
 PortKeys readPortKeys(const IniFile& ini);
 
-// Writes COM, Baud, Parity, DataBit, StopBit and Device in that order. COM is
+// Writes COM, Baud, Parity, DataBit, StopBit, Device, Reconnect, DTR and RTS
+// in that order, the last three as "1" or "0". COM is
 // written only as one of the texts "1" to "4": a number outside them (no port
 // option chosen) leaves the stored key alone. The device text is written
 // without surrounding blanks. Stops at the first failed write and gives its

@@ -2,6 +2,8 @@
 
 #include "base/inifile.h"
 #include "base/state.h"
+#include "meter/deviceaccess.h"
+#include "meter/linkwatch.h"
 #include "meter/portkeys.h"
 
 namespace zrm {
@@ -16,6 +18,9 @@ PortSettings readPortSettings(const Settings& settings, QString* error,
     const QString parity = QString::fromStdString(keys.Parity).trimmed();
     const QString dataBits = QString::fromStdString(keys.DataBit).trimmed();
     const QString stopBits = QString::fromStdString(keys.StopBit).trimmed();
+    port.reconnect = keys.Reconnect;
+    port.dtr = keys.DTR;
+    port.rts = keys.RTS;
     const QChar parityLetter = parity.isEmpty() ? QChar() : parity.at(0).toUpper();
     port.lineText =
         QStringLiteral("%1,%2,%3,%4").arg(baud, QString(parityLetter), dataBits, stopBits);
@@ -88,16 +93,29 @@ bool SerialLink::open(const PortSettings& settings, QString* error) {
     if (m_port.open(QIODevice::ReadOnly)) {
         // A line that was open before us may hold bytes from before the run.
         m_port.clear(QSerialPort::Input);
+        // Only a real serial port has modem lines; their failure is not fatal.
+        m_port.setDataTerminalReady(settings.dtr);
+        m_port.setRequestToSend(settings.rts);
         m_port.clearError();
         return true;
     }
-    QString reason = m_port.errorString();
-    if (m_port.error() == QSerialPort::PermissionError)
-        reason += QStringLiteral(" (is another program using the port?)");
+    const QString reason = openFailure(settings.device);
     if (error)
         *error = QStringLiteral("Cannot open the port %1: %2").arg(settings.device, reason);
     m_port.clearError();
     return false;
+}
+
+QString SerialLink::openFailure(const QString& device) {
+    // The serial library files a missing permission, a busy device and its
+    // own lock all under one error; trying the device ourselves tells them
+    // apart.
+    const DeviceAccess access = probeDeviceAccess(device.toStdString());
+    if (const auto plain = plainOpenReason(access))
+        return QString::fromStdString(*plain);
+    if (access.error == 0 && m_port.error() == QSerialPort::PermissionError)
+        return QString::fromStdString(portInUseReason());
+    return m_port.errorString();
 }
 
 void SerialLink::close() {
@@ -117,6 +135,8 @@ void SerialLink::discardInput() {
 
 void SerialLink::readAvailable() {
     const QByteArray bytes = m_port.readAll();
+    if (!bytes.isEmpty())
+        emit bytesArrived();
     m_framer.append(std::span(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
                               static_cast<std::size_t>(bytes.size())));
     // The handler may stop the run and close the port in the middle.
@@ -136,9 +156,9 @@ void SerialLink::portError(QSerialPort::SerialPortError error) {
         return;
     if (!m_port.isOpen())
         return;
-    const QString reason = m_port.errorString();
+    // The library's error text then often carries a stale system error.
     close();
-    emit lost(reason);
+    emit lost(QString::fromStdString(lostReason()));
 }
 
 } // namespace zrm

@@ -20,6 +20,9 @@ struct PortSettings {
     QSerialPort::Parity parity = QSerialPort::NoParity;
     QSerialPort::DataBits dataBits = QSerialPort::Data8;
     QSerialPort::StopBits stopBits = QSerialPort::OneStop;
+    bool reconnect = true; // reopen after an unplug during a run (Reconnect)
+    bool dtr = true;       // modem lines set after opening (DTR, RTS)
+    bool rts = false;
 };
 
 // Reads COM, Device, Baud, Parity, DataBit and StopBit afresh from the
@@ -44,14 +47,17 @@ class SerialLink : public QObject {
 
     void setPacketHandler(PacketHandler handler) { m_handler = std::move(handler); }
 
-    // Opens the port; on failure returns false with a message naming the device
-    // and the reason.
+    // Opens the port and sets DTR and RTS as asked; a port without modem lines
+    // (a pseudo-terminal) goes on without them. On failure returns false with
+    // a message naming the device and the reason in plain words.
     bool open(const PortSettings& settings, QString* error);
     void close();
     bool isOpen() const;
     QString device() const { return m_device; }
 
   signals:
+    // Bytes came in, whether or not they make a packet.
+    void bytesArrived();
     // The port went away during use (device unplugged, peer closed, read
     // failure). The port is already closed.
     void lost(const QString& reason);
@@ -60,6 +66,7 @@ class SerialLink : public QObject {
     void readAvailable();
     void portError(QSerialPort::SerialPortError error);
     void discardInput();
+    QString openFailure(const QString& device);
 
     QSerialPort m_port;
     PacketFramer m_framer;

@@ -3,6 +3,7 @@
 #include "base/state.h"
 #include "dialogs/aboutdialog.h"
 #include "files/branding.h"
+#include "meter/pseudoterminal.h"
 #include "views/analogmeterview.h"
 #include "views/digitaldisplayview.h"
 #include "views/graphwindow.h"
@@ -230,6 +231,37 @@ TEST_F(MainWindowTest, DoubleClickOnAPanelRestartsTheStatistics) {
     EXPECT_EQ(state->stats.StatMax, 3);
     EXPECT_EQ(state->stats.StatAverage, 3);
     EXPECT_EQ(state->stats.StatCount, 1);
+}
+
+TEST_F(MainWindowTest, LinkStatusTakesTheStatisticsRoomAndShortensALongDevice) {
+    writeBranding();
+    auto pty = PseudoTerminal::open();
+    ASSERT_TRUE(pty);
+    const fs::path link =
+        home / "usb-Prolific_Technology_Inc._USB-Serial_Controller_D_0123456789-if00-port0";
+    fs::create_symlink(pty->slavePath(), link);
+    ASSERT_TRUE(start());
+    window->setPortOverride(QString::fromStdString(link.string()));
+    window->show();
+    auto* panel1 = window->statusBar()->findChild<QLabel*>("panel1");
+    auto* panel3 = window->statusBar()->findChild<QLabel*>("panel3");
+    const int windowWidth = window->width();
+
+    button("btnWork")->click();
+    ASSERT_EQ(window->run().phase(), AcquisitionRun::Phase::Waiting)
+        << messages.join("; ").toStdString();
+    const QString full = "Waiting for the meter on " + QString::fromStdString(link.string()) + "…";
+    EXPECT_EQ(panel1->toolTip(), full);
+    EXPECT_TRUE(panel1->text().startsWith("Waiting for the meter on "))
+        << panel1->text().toStdString();
+    EXPECT_TRUE(panel1->text().endsWith("-if00-port0…")) << panel1->text().toStdString();
+    EXPECT_LT(panel1->text().size(), full.size());
+    EXPECT_TRUE(panel3->isHidden());
+    EXPECT_EQ(window->width(), windowWidth);
+
+    button("btnWork")->click();
+    EXPECT_EQ(panel1->text(), "");
+    EXPECT_FALSE(panel3->isHidden());
 }
 
 TEST_F(MainWindowTest, RecordingAndContinueSteerTheRunControls) {

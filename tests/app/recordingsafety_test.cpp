@@ -77,7 +77,8 @@ class RecordingSafetyTest : public ::testing::Test {
         home = test::makeTempFolder("zrm-safety");
         ASSERT_EQ(writeBrandingFile(home / "ZRM.inf", "Acme Meters", "acme.example"), "");
         // Three records a part, volts in V.
-        std::ofstream(home / "ZRM.ini") << "[ZRM]\nvFileSize=3\nV=1\nvV_l=-10\nvV_h=10\n";
+        std::ofstream(home / "ZRM.ini")
+            << "[ZRM]\nvFileSize=3\nV=1\nvV_l=-10\nvV_h=10\nReconnect=0\n";
         std::string reason;
         auto opened = PseudoTerminal::open(&reason);
         ASSERT_TRUE(opened) << reason;

@@ -38,6 +38,7 @@ class FakeHost : public RunHost {
     QString interval = QStringLiteral("0");
     QString time = QStringLiteral("0");
     QStringList messages;
+    QStringList linkStatus; // every status shown, "" for a cleared one
     std::vector<std::string> rows;
     int readingsShown = 0;
     StatisticsPanels panels;
@@ -48,6 +49,7 @@ class FakeHost : public RunHost {
     void showReading(const PacketOutcome&) override { ++readingsShown; }
     void showStatistics(const StatisticsPanels& p) override { panels = p; }
     void setPanel1(const QString&) override {}
+    void showLinkStatus(const QString& text) override { linkStatus << text; }
     void setRunningCaption(bool) override {}
     void message(const QString& text) override { messages << text; }
     void tooManyFiles() override { messages << QStringLiteral("Too many files!"); }
@@ -242,7 +244,7 @@ TEST_F(RunTest, ResynchronisesAfterStrayBytes) {
 }
 
 TEST_F(RunTest, VanishedPortEndsTheRunKeepingTheRecords) {
-    start();
+    start("Reconnect=0\n");
     send(1);
     send(2);
     const QString device = QString::fromStdString(pty->slavePath());
@@ -251,8 +253,8 @@ TEST_F(RunTest, VanishedPortEndsTheRunKeepingTheRecords) {
     EXPECT_FALSE(state->run.Running);
     EXPECT_TRUE(state->samples.LogFileClosed);
     ASSERT_EQ(host.messages.size(), 1);
-    EXPECT_TRUE(host.messages[0].startsWith("The connection to " + device + " was lost"))
-        << host.messages[0].toStdString();
+    EXPECT_EQ(host.messages[0],
+              "The connection to " + device + " was lost: the device was unplugged or closed");
     EXPECT_EQ(fileLines(log(0)).size(), 2u);
 }
 

@@ -1,18 +1,27 @@
 #include "cli/commands.h"
 #include "meter/demometer.h"
+#include "meter/pseudoterminal.h"
+#include "meter/scenarios.h"
 
+#include <QProcess>
 #include <QTimer>
 
 #include "tests/support.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace zrm {
 namespace {
@@ -81,6 +90,120 @@ TEST_F(Record, PortThatCannotBeOpenedIsAOneLineError) {
 TEST_F(Record, RejectsBadOptions) {
     EXPECT_EQ(record({"--samples", "2", "--seconds", "3"}), 2);
     EXPECT_EQ(record({"--interval", "soon"}), 2);
+}
+
+// A meter behind a symbolic link that a test can unplug and plug back, fed
+// by a timer so that zrm-cli record runs in this process.
+class LinkedMeter {
+  public:
+    explicit LinkedMeter(fs::path link) : m_link(std::move(link)) {
+        plug();
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            if (m_pty)
+                m_pty->sendStep(scenarioStep("volts", m_step++), 14 * 8);
+        });
+        m_timer.start(20);
+    }
+    void plug() {
+        auto opened = PseudoTerminal::open();
+        ASSERT_TRUE(opened);
+        m_pty.emplace(std::move(*opened));
+        fs::remove(m_link);
+        fs::create_symlink(m_pty->slavePath(), m_link);
+    }
+    void unplug() { m_pty.reset(); }
+
+  private:
+    fs::path m_link;
+    std::optional<PseudoTerminal> m_pty;
+    QTimer m_timer;
+    std::size_t m_step = 0;
+};
+
+class RecordOverLink : public ::testing::Test {
+  protected:
+    void SetUp() override { home = test::makeTempFolder("zrm-record-link"); }
+    void TearDown() override { fs::remove_all(home); }
+
+    fs::path home;
+    fs::path link() const { return home / "meter"; }
+    std::ostringstream out, err;
+};
+
+TEST_F(RecordOverLink, ReconnectKeepsRecordingInTheSameFilesAcrossAnUnplug) {
+    LinkedMeter meter(link());
+    QTimer::singleShot(300, [&] { meter.unplug(); });
+    QTimer::singleShot(1300, [&] { meter.plug(); });
+    ASSERT_EQ(cli::runRecord({"--home", home.string(), "--port", link().string(), "--samples", "30",
+                              "--reconnect"},
+                             out, err),
+              0)
+        << err.str();
+
+    const auto rows = test::splitLines(out.str());
+    ASSERT_EQ(rows.size(), 30u);
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        EXPECT_EQ(rows[i].substr(0, rows[i].find('\t')), " " + std::to_string(i + 1));
+    EXPECT_EQ(test::splitLines(err.str()),
+              (std::vector<std::string>{
+                  "zrm-cli record: Waiting for the meter on " + link().string() + "…",
+                  "zrm-cli record: Meter disconnected from " + link().string() +
+                      " — reconnecting… (your recording is kept)",
+                  "zrm-cli record: Waiting for the meter on " + link().string() + "…"}));
+    std::ifstream log(home / "data" / "ZRM.000");
+    std::size_t lines = 0;
+    for (std::string line; std::getline(log, line);)
+        ++lines;
+    EXPECT_EQ(lines, 31u);
+    EXPECT_FALSE(fs::exists(home / "data" / "ZRM.001"));
+}
+
+TEST_F(RecordOverLink, WithoutReconnectALostPortEndsTheCommand) {
+    LinkedMeter meter(link());
+    QTimer::singleShot(300, [&] { meter.unplug(); });
+    EXPECT_EQ(cli::runRecord({"--home", home.string(), "--port", link().string()}, out, err), 1);
+    EXPECT_GE(test::splitLines(out.str()).size(), 2u);
+    const auto messages = test::splitLines(err.str());
+    ASSERT_EQ(messages.size(), 2u) << err.str();
+    EXPECT_EQ(messages[1], "zrm-cli record: The connection to " + link().string() +
+                               " was lost: the device was unplugged or closed");
+}
+
+// A user outside the group that owns the port: the real zrm-cli, as an
+// unprivileged user when the tests run as root.
+TEST_F(RecordOverLink, APortWithoutPermissionNamesTheGroupToJoin) {
+    auto pty = PseudoTerminal::open();
+    ASSERT_TRUE(pty);
+    const std::string device = pty->slavePath();
+    struct stat info {};
+    ASSERT_EQ(::stat(device.c_str(), &info), 0);
+    const std::string group = getgrgid(info.st_gid)->gr_name;
+    QStringList command;
+    std::string user;
+    if (::geteuid() == 0) {
+        // The owner may read and write, the group too, others nothing.
+        ASSERT_EQ(::chmod(device.c_str(), 0660), 0);
+        ASSERT_EQ(::chmod(home.c_str(), 0755), 0);
+        command = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+        user = getpwuid(65534)->pw_name;
+    } else {
+        // The owner's own bits are what count for the owner.
+        ASSERT_EQ(::chmod(device.c_str(), 0060), 0);
+        user = getpwuid(::geteuid())->pw_name;
+    }
+    command << ZRM_BINARY_DIR "/bin/zrm-cli"
+            << "record"
+            << "--home" << QString::fromStdString(home.string()) << "--port"
+            << QString::fromStdString(device);
+    QProcess process;
+    process.start(command.takeFirst(), command);
+    ASSERT_TRUE(process.waitForFinished(10000)) << process.errorString().toStdString();
+    EXPECT_EQ(process.exitCode(), 1);
+    EXPECT_EQ(process.readAllStandardError().toStdString(),
+              "zrm-cli record: Cannot open the port " + device +
+                  ": permission denied. Add your user to the group " + group +
+                  ", which owns the port: sudo usermod -aG " + group + " " + user +
+                  ", then log out and log in again.\n");
 }
 
 } // namespace

@@ -3,11 +3,16 @@
 #include "meter/portkeys.h"
 #include "settingsfolder.h"
 
+#include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStringList>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -58,10 +63,14 @@ TEST_F(PortDialogTest, WithoutSettingsFileShowsDefaultsAndOkStoresThem) {
     EXPECT_EQ(dialog.cmbDataBit()->currentText(), "8");
     EXPECT_EQ(dialog.cmbStopBit()->currentText(), "1");
     EXPECT_EQ(dialog.cmbDevice()->currentText(), "");
+    EXPECT_TRUE(dialog.chkReconnect()->isChecked());
+    EXPECT_TRUE(dialog.chkDTR()->isChecked());
+    EXPECT_FALSE(dialog.chkRTS()->isChecked());
 
     EXPECT_TRUE(clickOk(dialog));
     EXPECT_TRUE(m_messages.empty());
-    EXPECT_EQ(iniText(), "[ZRM]\nCOM=1\nBaud=2400\nParity=None\nDataBit=8\nStopBit=1\nDevice=\n");
+    EXPECT_EQ(iniText(), "[ZRM]\nCOM=1\nBaud=2400\nParity=None\nDataBit=8\nStopBit=1\nDevice=\n"
+                         "Reconnect=1\nDTR=1\nRTS=0\n");
 }
 
 TEST_F(PortDialogTest, OffersTheListsInDisplayOrder) {
@@ -87,13 +96,16 @@ TEST_F(PortDialogTest, OkStoresTheChosenPortAndLineSettingsForTheNextBegin) {
     dialog.cmbParity()->setCurrentIndex(1);
     dialog.cmbStopBit()->setCurrentText("1.5");
     dialog.cmbDevice()->setEditText("  /dev/pts/7 ");
+    dialog.chkReconnect()->click();
+    dialog.chkDTR()->click();
+    dialog.chkRTS()->click();
 
     const PortKeys shown = dialog.portKeys();
     EXPECT_EQ(shown.COM, 3);
     EXPECT_EQ(shown.Baud, "9600");
     ASSERT_TRUE(clickOk(dialog));
     EXPECT_EQ(iniText(), "[ZRM]\nCOM=3\nBaud=9600\nParity=Even\nDataBit=7\nStopBit=1.5\nV= 1\n"
-                         "Device=/dev/pts/7\n");
+                         "Device=/dev/pts/7\nReconnect=0\nDTR=0\nRTS=1\n");
 
     // Begin reads the same record the dialog showed.
     const PortKeys read = readPortKeys(IniFile(m_settings));
@@ -104,6 +116,13 @@ TEST_F(PortDialogTest, OkStoresTheChosenPortAndLineSettingsForTheNextBegin) {
     EXPECT_EQ(read.StopBit, "1.5");
     EXPECT_EQ(read.Device, "/dev/pts/7");
     EXPECT_EQ(portDevicePath(read), "/dev/pts/7");
+    EXPECT_FALSE(read.Reconnect);
+    EXPECT_FALSE(read.DTR);
+    EXPECT_TRUE(read.RTS);
+    PortDialog reopened(m_settings);
+    EXPECT_FALSE(reopened.chkReconnect()->isChecked());
+    EXPECT_FALSE(reopened.chkDTR()->isChecked());
+    EXPECT_TRUE(reopened.chkRTS()->isChecked());
 }
 
 TEST_F(PortDialogTest, CancelWritesNothing) {
@@ -134,7 +153,8 @@ TEST_F(PortDialogTest, ValuesOutsideTheListsShowAsStoredAndSurviveOk) {
     EXPECT_EQ(dialog.cmbDevice()->lineEdit()->placeholderText(), "default: /dev/ttyS6");
 
     ASSERT_TRUE(clickOk(dialog));
-    EXPECT_EQ(iniText(), "[ZRM]\nCOM=7\nBaud=19200\nParity=odd\nDataBit=\nStopBit=3\nDevice=\n");
+    EXPECT_EQ(iniText(), "[ZRM]\nCOM=7\nBaud=19200\nParity=odd\nDataBit=\nStopBit=3\nDevice=\n"
+                         "Reconnect=1\nDTR=1\nRTS=0\n");
 
     writeIni("[ZRM]\nCOM=abc\n");
     PortDialog garbled(m_settings);
@@ -161,6 +181,44 @@ TEST_F(PortDialogTest, AFailedWriteIsReportedAndTheDialogStaysOpen) {
     ASSERT_EQ(m_messages.size(), 1u);
     EXPECT_TRUE(m_messages[0].startsWith("Cannot write ")) << m_messages[0].toStdString();
     EXPECT_TRUE(m_messages[0].contains("missing/ZRM.ini: ")) << m_messages[0].toStdString();
+}
+
+TEST_F(PortDialogTest, PickingAPortStoresItsStableNameAndAComOptionClearsIt) {
+    writeIni("[ZRM]\nCOM=1\nDevice=/dev/ttyUSB7\n");
+    PortDialog dialog(m_settings);
+    const QString byId = "/dev/serial/by-id/usb-Prolific_USB-Serial_Controller_AB12-if00-port0";
+    dialog.setPorts({{"/dev/ttyS0", "/dev/ttyS0", "", "", ""},
+                     {"/dev/ttyUSB0", byId, "USB-Serial Controller", "Prolific", "AB12"}});
+    EXPECT_EQ(dialog.cmbDevice()->currentText(), "/dev/ttyUSB7") << "new ports keep what is shown";
+    QTreeWidget* list = dialog.lstPorts();
+    ASSERT_EQ(list->topLevelItemCount(), 2);
+    const QTreeWidgetItem* adapter = list->topLevelItem(1);
+    EXPECT_EQ(adapter->text(0), "/dev/ttyUSB0");
+    EXPECT_EQ(adapter->text(1), "USB-Serial Controller");
+    EXPECT_EQ(adapter->text(2), "Prolific");
+    EXPECT_EQ(adapter->text(3), "AB12");
+
+    dialog.show();
+    const QPointF row = list->visualItemRect(adapter).center();
+    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent event(type, row, list->viewport()->mapToGlobal(row), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, {});
+        QApplication::sendEvent(list->viewport(), &event);
+    }
+    EXPECT_EQ(dialog.cmbDevice()->currentText(), byId);
+    EXPECT_EQ(items(dialog.cmbDevice()), QStringList({"/dev/ttyS0", byId}));
+
+    dialog.comOption(1)->click();
+    EXPECT_EQ(dialog.cmbDevice()->currentText(), "");
+    ASSERT_TRUE(clickOk(dialog));
+    const PortKeys stored = readPortKeys(IniFile(m_settings));
+    EXPECT_EQ(stored.COM, 2);
+    EXPECT_EQ(portDevicePath(stored), "/dev/ttyS1");
+
+    PortDialog empty(m_settings);
+    empty.setPorts({});
+    EXPECT_TRUE(empty.lstPorts()->isHidden());
+    EXPECT_FALSE(empty.findChild<QLabel*>("lblNoPorts")->isHidden());
 }
 
 TEST(PortKeys, DeviceFallsBackToTheComPortsDevice) {

@@ -8,12 +8,16 @@
 #include <QSerialPort>
 #include <QTimer>
 
+#include "tests/support.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <numeric>
 #include <optional>
 #include <string>
@@ -264,6 +268,27 @@ TEST(SimulateCommand, WritesToAnExistingDeviceInTheMetersLineSettings) {
     EXPECT_EQ(line.c_iflag & (ICRNL | IXON), 0u);
     EXPECT_EQ(line.c_oflag & OPOST, 0u);
     EXPECT_EQ(line.c_lflag & (ICANON | ECHO | ISIG), 0u);
+}
+
+TEST(SimulateCommand, ALinkFollowsTheSimulatorAsAnAdaptersStableNameDoes) {
+    const std::filesystem::path folder = test::makeTempFolder("zrm-simulate-link");
+    const std::filesystem::path link = folder / "usb-Meter_0001-if00-port0";
+    std::filesystem::create_symlink("/dev/pts/stale", link); // left by an earlier run
+    {
+        Cli cli({"simulate", "--link", link.string(), "--rate", "20"});
+        ASSERT_TRUE(cli.started());
+        const std::string path = cli.firstLine();
+        EXPECT_EQ(std::filesystem::read_symlink(link), path);
+        cli.terminate();
+        EXPECT_EQ(cli.exitStatus(), 0);
+        EXPECT_FALSE(std::filesystem::is_symlink(link)) << "unplugged: the link goes";
+    }
+    std::ofstream(link) << "not a link";
+    Cli refused({"simulate", "--link", link.string()});
+    EXPECT_EQ(refused.exitStatus(), 1);
+    EXPECT_EQ(refused.rest(true),
+              "zrm-cli simulate: " + link.string() + " exists and is not a symbolic link\n");
+    std::filesystem::remove_all(folder);
 }
 
 TEST(SimulateCommand, RefusesBadOptionsBeforeOpeningAnything) {
