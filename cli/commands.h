@@ -15,5 +15,6 @@ int runBranding(const Args& args, std::ostream& out, std::ostream& err);
 int runSimulate(const Args& args, std::ostream& out, std::ostream& err);
 int runRecord(const Args& args, std::ostream& out, std::ostream& err);
 int runShow(const Args& args, std::ostream& out, std::ostream& err);
+int runExport(const Args& args, std::ostream& out, std::ostream& err);
 
 } // namespace zrm::cli

@@ -3,6 +3,8 @@
 #include "app/state.h"
 #include "cli/commands.h"
 #include "cli/options.h"
+#include "files/exportrow.h"
+#include "files/logexport.h"
 #include "files/recorder.h"
 #include "meter/acquisitionrun.h"
 
@@ -10,7 +12,9 @@
 #include <QEventLoop>
 #include <QSocketNotifier>
 
+#include <chrono>
 #include <csignal>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -57,13 +61,15 @@ class StopSignals {
     struct sigaction m_previous[2]{};
 };
 
-// A run without windows: "Continue" ticked, one output line per sample.
+// A run without windows: "Continue" ticked, one output line per sample: the
+// list row, or the line the row source makes.
 class ConsoleHost : public RunHost {
   public:
     ConsoleHost(std::ostream& out, std::ostream& err, QString interval, QString seconds)
         : m_out(out), m_err(err), m_interval(std::move(interval)), m_seconds(std::move(seconds)) {}
 
     bool failed = false;
+    std::function<std::string()> rowSource;
 
     bool continueTicked() const override { return true; }
     QString intervalText() const override { return m_interval; }
@@ -78,7 +84,12 @@ class ConsoleHost : public RunHost {
     }
     void tooManyFiles() override { message(QStringLiteral("Too many files!")); }
     void clearList() override {}
-    void addListRow(const std::string& tabText) override { m_out << tabText << "\n" << std::flush; }
+    void addListRow(const std::string& tabText) override {
+        if (rowSource)
+            m_out << rowSource() << std::flush;
+        else
+            m_out << tabText << "\n" << std::flush;
+    }
     void repaintGraph() override {}
     void plotGraphPoint(std::int32_t) override {}
 
@@ -105,15 +116,18 @@ int runRecord(const Args& args, std::ostream& out, std::ostream& err) {
     std::string home;
     std::optional<std::string> port;
     std::optional<long> interval, samples, seconds;
+    std::optional<ExportSettings> format;
     try {
         home = optionValue(args, "--home").value_or("");
         port = optionValue(args, "--port");
         interval = wholeNumber(optionValue(args, "--interval"));
         samples = wholeNumber(optionValue(args, "--samples"));
         seconds = wholeNumber(optionValue(args, "--seconds"));
+        format = exportOptions(args);
         if (samples && seconds)
             throw std::invalid_argument("give --samples or --seconds, not both");
-        if (!positionalArgs(args, {"--home", "--port", "--interval", "--samples", "--seconds"})
+        if (!positionalArgs(args, {"--home", "--port", "--interval", "--samples", "--seconds",
+                                   "--format", "--dialect"})
                  .empty())
             throw std::invalid_argument("unexpected argument");
     } catch (const std::exception& e) {
@@ -137,6 +151,23 @@ int runRecord(const Args& args, std::ostream& out, std::ostream& err) {
     AcquisitionRun run(*state, recorder, host);
     if (port)
         run.setPortOverride(QString::fromStdString(*port));
+    // Rows carry the instant of the clock reading the recorder stamped the
+    // sample with, to the millisecond.
+    ExportTime sampleInstant{};
+    ExportRowMaker rows;
+    if (format) {
+        run.setClock([&sampleInstant] {
+            sampleInstant =
+                std::chrono::floor<std::chrono::milliseconds>(std::chrono::system_clock::now());
+            return localSecondsOf(sampleInstant);
+        });
+        host.rowSource = [&, first = true]() mutable {
+            std::string text = first ? exportPreamble(*format) : std::string();
+            first = false;
+            return text +
+                   exportLine(rows.fromSample(recorder.lastSample(), sampleInstant), *format);
+        };
+    }
 
     QEventLoop loop;
     long recorded = 0;

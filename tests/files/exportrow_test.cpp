@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <ctime>
 #include <vector>
 
 namespace zrm {
@@ -15,30 +13,9 @@ using namespace std::chrono;
 
 using test::at;
 
-// The zone rules as POSIX TZ texts, so the tests need no zone database.
-constexpr const char* kBerlin = "CET-1CEST,M3.5.0,M10.5.0/3";
-constexpr const char* kNewYork = "EST5EDT,M3.2.0,M11.1.0";
-
-// Sets TZ for one test and puts the old value back.
-class ZoneGuard {
-  public:
-    explicit ZoneGuard(const char* zone) {
-        if (const char* old = std::getenv("TZ"))
-            m_old = old;
-        setenv("TZ", zone, 1);
-        tzset();
-    }
-    ~ZoneGuard() {
-        if (m_old)
-            setenv("TZ", m_old->c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
-
-  private:
-    std::optional<std::string> m_old;
-};
+using test::ZoneGuard;
+constexpr const char* kBerlin = test::kBerlinZone;
+constexpr const char* kNewYork = test::kNewYorkZone;
 
 LogRecord record(std::string valueText, std::string unit, DateTime time = at(2026, 7, 3, 12, 0, 0),
                  bool ac = false, std::int32_t number = 1) {
