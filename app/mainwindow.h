@@ -30,6 +30,7 @@ class DigitalDisplayView;
 class GraphWindow;
 class HelpWindow;
 class ListWindow;
+class ExportCommand;
 class OpenCommand;
 class Printing;
 class SaveCommand;
@@ -155,6 +156,7 @@ class MainWindow : public QMainWindow, private RunHost {
     AcquisitionRun* m_run = nullptr;
     OpenCommand* m_open = nullptr;
     std::unique_ptr<SaveCommand> m_save;
+    ExportCommand* m_export = nullptr;
     Printing* m_printing = nullptr;
 };
 
