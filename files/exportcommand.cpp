@@ -79,9 +79,16 @@ void ExportCommand::run() {
         m_message(QStringLiteral("There is no recording to export."));
         return;
     }
+    // Not into the data folder: the next Begin deletes the "ZRM." files there.
     const QFileInfo first(files.constFirst());
-    const QString suggestion =
-        first.absolutePath() + QLatin1Char('/') + first.completeBaseName() + QStringLiteral(".csv");
+    const QString data = QFile::decodeName(m_recorder.dataFolder().c_str());
+    QString folder = first.absolutePath();
+    if (QFileInfo(folder) == QFileInfo(data))
+        folder = QFileInfo(data).absolutePath();
+    QString name = first.completeBaseName();
+    if (name.compare(QStringLiteral("ZRM"), Qt::CaseInsensitive) == 0)
+        name = QStringLiteral("recording");
+    const QString suggestion = folder + QLatin1Char('/') + name + QStringLiteral(".csv");
     if (const auto target = chooseTarget(suggestion))
         exportTo(*target);
 }
@@ -89,13 +96,24 @@ void ExportCommand::run() {
 std::optional<ExportCommand::Target> ExportCommand::chooseTarget(const QString& suggestion) {
     if (m_chooser)
         return m_chooser(suggestion);
-    QString filter = kCsvFilter;
-    QString path = QFileDialog::getSaveFileName(
-        m_dialogParent, QStringLiteral("Export"), suggestion,
-        QStringList{kCsvFilter, kSpreadsheetFilter, kJsonLinesFilter}.join(QStringLiteral(";;")),
-        &filter);
-    if (path.isEmpty())
+    QFileDialog dialog(m_dialogParent, QStringLiteral("Export"), suggestion);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setNameFilters({kCsvFilter, kSpreadsheetFilter, kJsonLinesFilter});
+    dialog.setDefaultSuffix(QStringLiteral("csv"));
+    // The name follows the format chosen.
+    connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString& filter) {
+        const QString suffix =
+            filter == kJsonLinesFilter ? QStringLiteral("jsonl") : QStringLiteral("csv");
+        dialog.setDefaultSuffix(suffix);
+        const QStringList chosen = dialog.selectedFiles();
+        if (!chosen.isEmpty())
+            dialog.selectFile(QFileInfo(chosen.constFirst()).completeBaseName() + QLatin1Char('.') +
+                              suffix);
+    });
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
+    const QString path = dialog.selectedFiles().constFirst();
+    const QString filter = dialog.selectedNameFilter();
     Target target{path, {}};
     if (filter == kJsonLinesFilter)
         target.settings.format = ExportFormat::JsonLines;

@@ -82,7 +82,7 @@ TEST_F(ExportCommandTest, TheRecordingWithEveryPartOrTheOpenedFile) {
     m_target = ExportCommand::Target{QString::fromStdString(target.string()),
                                      {ExportFormat::JsonLines, CsvDialect::Data}};
     runAndWait();
-    EXPECT_EQ(m_suggestion.toStdString(), (m_home / "data" / "ZRM.csv").string());
+    EXPECT_EQ(m_suggestion.toStdString(), (m_home / "recording.csv").string());
     EXPECT_TRUE(m_messages.empty());
     const auto lines = test::splitLines(fileText(target));
     ASSERT_EQ(lines.size(), 3u);
