@@ -42,17 +42,6 @@ struct RecordedSample {
     DateTime time{}; // the wall clock written to the file, to the second
 };
 
-// The exact value of valueText (a plain decimal number with an optional
-// exponent, blanks around it allowed) in the unprefixed unit of unitText, in
-// plain decimal notation without exponent: ("230.5", "mV") gives "0.2305" and
-// baseUnit "V"; ("4.7", "nF") "0.0000000047" and "F". A log's "C" and "F" are
-// temperatures ("°C", "°F"); capacitance always has a prefix. Nothing for a
-// value that is not a number or a unit that is not known.
-struct BaseValue {
-    std::string value, unit;
-};
-std::optional<BaseValue> toBaseValue(std::string_view valueText, std::string_view unitText);
-
 // "2026-07-03T23:58:30+02:00": the wall clock at instant in the zone the TZ
 // environment names (read when an ExportRowMaker is made); withMilliseconds
 // adds ".mmm" after the seconds.
