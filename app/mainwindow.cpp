@@ -4,6 +4,7 @@
 #include "app/readerwindowviews.h"
 #include "base/messagebox.h"
 #include "base/state.h"
+#include "files/exportcommand.h"
 #include "files/opencommand.h"
 #include "files/savecommand.h"
 #include "meter/samplingschedule.h"
@@ -80,6 +81,13 @@ MainWindow::MainWindow(State& state, QWidget* parent)
     m_printing = new Printing(m_state, this, m_graph);
     connect(this, &MainWindow::openRequested, m_open, &OpenCommand::run);
     connect(this, &MainWindow::saveRequested, this, [this] { m_save->run(); });
+    m_export = new ExportCommand(
+        *m_recorder, [this](int panel, const QString& text) { setPanelText(panel, text); }, this);
+    connect(m_open, &OpenCommand::fileOpened, m_export, &ExportCommand::showFile);
+    connect(m_run, &AcquisitionRun::phaseChanged, m_export, [this](AcquisitionRun::Phase phase) {
+        if (phase == AcquisitionRun::Phase::Running)
+            m_export->showRecording();
+    });
     connect(this, &MainWindow::printSetupRequested, m_printing, &Printing::printSetup);
     connect(this, &MainWindow::printListRequested, m_printing, &Printing::printList);
     connect(this, &MainWindow::printGraphRequested, m_printing, &Printing::printGraph);
@@ -181,6 +189,8 @@ void MainWindow::buildMenus() {
                guarded([this] { emit openRequested(); }));
     addCommand(file, "menu_save", QStringLiteral("&Save Data File..."),
                guarded([this] { emit saveRequested(); }));
+    addCommand(file, "menu_export", QStringLiteral("&Export..."),
+               guarded([this] { m_export->run(); }));
     addSeparator(file, "a2");
     addCommand(file, "menu_prints", QStringLiteral("P&rint Setup..."),
                guarded([this] { emit printSetupRequested(); }));

@@ -31,6 +31,7 @@ class DigitalDisplayView;
 class GraphWindow;
 class HelpWindow;
 class ListWindow;
+class ExportCommand;
 class OpenCommand;
 class ReaderWindowViews;
 class Printing;
@@ -175,6 +176,7 @@ class MainWindow : public QMainWindow, private RunHost {
     std::unique_ptr<ReaderWindowViews> m_readerViews;
     OpenCommand* m_open = nullptr;
     std::unique_ptr<SaveCommand> m_save;
+    ExportCommand* m_export = nullptr;
     Printing* m_printing = nullptr;
 };
 

@@ -39,10 +39,12 @@ Commands:
       stopping and starting the simulator unplugs and replugs the meter.
       --scenario list names the scenarios.
   record [--home DIR] [--port DEVICE] [--interval SECONDS]
-         [--samples N | --seconds T] [--reconnect]
+         [--samples N | --seconds T] [--reconnect] [--format csv|jsonl]
+         [--dialect data|spreadsheet]
       Record from the meter without windows, as the program does with
       "Continue" ticked: the log files go to DIR/data, one line per
-      recorded sample is printed (the list row's cells, tab-separated).
+      recorded sample is printed (the list row's cells, tab-separated, or
+      with --format the row export writes, times to the millisecond).
       Ends after N samples, after T seconds of run time, or on Ctrl-C or
       SIGTERM, with the log file closed and complete. The port is DEVICE,
       else the one ZRM.ini names. What the link is doing (waiting for the
@@ -64,6 +66,18 @@ Commands:
   home [--home DIR]
       Print the program folder the other commands and zrm use. A user data
       folder is created by the first command or window that works in it.
+
+  export [--format csv|jsonl] [--dialect data|spreadsheet] FILE...
+      Write the log files FILE..., read in order as one recording, to
+      standard output: CSV (default) with the columns
+      time,elapsed_s,number,value,unit,base_value,base_unit,ac,overload
+      or JSON Lines with the same keys. time is ISO 8601 local time with
+      the zone offset, base_value the value in V, A, ohm, F, Hz, %, °C
+      or °F. The spreadsheet dialect separates with ";" and writes ","
+      as decimal separator. Damaged lines are skipped and counted on
+      standard error; a file that cannot be read or is no log file gives
+      one line on standard error and exit status 1, with nothing of it
+      written.
 
 Options:
   --home DIR   the program folder (default: $ZRM_HOME, else the folder of
@@ -119,6 +133,8 @@ int main(int argc, char** argv) {
         return zrm::cli::runShow(args, std::cout, std::cerr);
     if (all[0] == "home")
         return zrm::cli::runHome(args, std::cout, std::cerr);
+    if (all[0] == "export")
+        return zrm::cli::runExport(args, std::cout, std::cerr);
     std::cerr << "zrm-cli: unknown command \"" << all[0] << "\" (see zrm-cli --help)\n";
     return 2;
 }

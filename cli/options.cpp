@@ -18,6 +18,28 @@ std::optional<std::string> optionValue(const Args& args, const std::string& name
     return std::nullopt;
 }
 
+std::optional<ExportSettings> exportOptions(const Args& args) {
+    const auto format = optionValue(args, "--format");
+    const auto dialect = optionValue(args, "--dialect");
+    if (!format && !dialect)
+        return std::nullopt;
+    ExportSettings settings;
+    if (format == "jsonl")
+        settings.format = ExportFormat::JsonLines;
+    else if (format && *format != "csv")
+        throw std::invalid_argument("--format is csv or jsonl, not \"" + *format + "\"");
+    if (dialect) {
+        if (settings.format != ExportFormat::Csv)
+            throw std::invalid_argument("--dialect applies to CSV only");
+        if (*dialect == "spreadsheet")
+            settings.dialect = CsvDialect::Spreadsheet;
+        else if (*dialect != "data")
+            throw std::invalid_argument("--dialect is data or spreadsheet, not \"" + *dialect +
+                                        "\"");
+    }
+    return settings;
+}
+
 Args positionalArgs(const Args& args, std::initializer_list<const char*> optionsWithValue) {
     Args rest;
     for (std::size_t i = 0; i < args.size(); ++i) {

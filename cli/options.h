@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cli/commands.h"
+#include "files/logexport.h"
 
 #include <iosfwd>
 #include <optional>
@@ -27,6 +28,10 @@ std::optional<HomeAndFiles> homeAndFiles(const Args& args, const char* command, 
 // name; a shipped file that cannot be copied does not stop the command.
 std::optional<std::string> programFolder(const std::string& home, const char* command,
                                          std::ostream& err);
+
+// "--format csv|jsonl" and "--dialect data|spreadsheet" (CSV only); nothing
+// when neither is given. Throws std::invalid_argument for other values.
+std::optional<ExportSettings> exportOptions(const Args& args);
 
 // The arguments that are neither options nor option values.
 Args positionalArgs(const Args& args, std::initializer_list<const char*> optionsWithValue);

@@ -3,13 +3,17 @@
 #include "base/state.h"
 #include "cli/commands.h"
 #include "cli/options.h"
+#include "files/exportrow.h"
+#include "files/logexport.h"
 #include "files/recorder.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QSocketNotifier>
 
+#include <chrono>
 #include <csignal>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -56,13 +60,15 @@ class StopSignals {
     struct sigaction m_previous[2]{};
 };
 
-// A run without windows: "Continue" ticked, one output line per sample.
+// A run without windows: "Continue" ticked, one output line per sample: the
+// list row, or the line the row source makes.
 class ConsoleHost : public RunHost {
   public:
     ConsoleHost(std::ostream& out, std::ostream& err, QString interval, QString seconds)
         : m_out(out), m_err(err), m_interval(std::move(interval)), m_seconds(std::move(seconds)) {}
 
     bool failed = false;
+    std::function<std::string()> rowSource;
 
     bool continueTicked() const override { return true; }
     QString intervalText() const override { return m_interval; }
@@ -81,7 +87,12 @@ class ConsoleHost : public RunHost {
     }
     void tooManyFiles() override { message(QStringLiteral("Too many files!")); }
     void clearList() override {}
-    void addListRow(const std::string& tabText) override { m_out << tabText << "\n" << std::flush; }
+    void addListRow(const std::string& tabText) override {
+        if (rowSource)
+            m_out << rowSource() << std::flush;
+        else
+            m_out << tabText << "\n" << std::flush;
+    }
     void repaintGraph() override {}
     void plotGraphPoint(std::int32_t) override {}
 
@@ -109,16 +120,19 @@ int runRecord(const Args& args, std::ostream& out, std::ostream& err) {
     std::optional<std::string> port;
     std::optional<long> interval, samples, seconds;
     bool reconnect = false;
+    std::optional<ExportSettings> format;
     try {
         home = optionValue(args, "--home").value_or("");
         port = optionValue(args, "--port");
         interval = wholeNumber(optionValue(args, "--interval"));
         samples = wholeNumber(optionValue(args, "--samples"));
         seconds = wholeNumber(optionValue(args, "--seconds"));
+        format = exportOptions(args);
         if (samples && seconds)
             throw std::invalid_argument("give --samples or --seconds, not both");
         for (const std::string& arg :
-             positionalArgs(args, {"--home", "--port", "--interval", "--samples", "--seconds"})) {
+             positionalArgs(args, {"--home", "--port", "--interval", "--samples", "--seconds",
+                                   "--format", "--dialect"})) {
             if (arg != "--reconnect")
                 throw std::invalid_argument("unexpected argument \"" + arg + "\"");
             reconnect = true;
@@ -150,6 +164,23 @@ int runRecord(const Args& args, std::ostream& out, std::ostream& err) {
     // Scripts rely on the command ending when the port goes; only --reconnect
     // waits for the meter to come back.
     run.setReconnect(reconnect);
+    // Rows carry the instant of the clock reading the recorder stamped the
+    // sample with, to the millisecond.
+    ExportTime sampleInstant{};
+    ExportRowMaker rows;
+    if (format) {
+        run.setClock([&sampleInstant] {
+            sampleInstant =
+                std::chrono::floor<std::chrono::milliseconds>(std::chrono::system_clock::now());
+            return localSecondsOf(sampleInstant);
+        });
+        host.rowSource = [&, first = true]() mutable {
+            std::string text = first ? exportPreamble(*format) : std::string();
+            first = false;
+            return text +
+                   exportLine(rows.fromSample(recorder.lastSample(), sampleInstant), *format);
+        };
+    }
 
     QEventLoop loop;
     long recorded = 0;

@@ -80,6 +80,7 @@ void OpenCommand::openFile(const QString& path) {
         m_reader = std::move(reader);
         m_clock.start();
         m_timer.start();
+        emit fileOpened(path);
         return;
     case OpenStatus::NotFound:
         return;

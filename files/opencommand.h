@@ -54,6 +54,8 @@ class OpenCommand : public QObject {
   signals:
     // The read has ended: loaded, refused, or stopped by an input error.
     void finished();
+    // path was accepted as a log file and is being read into the windows.
+    void fileOpened(const QString& path);
 
   private:
     QString chooseFile(const QString& initialFolder);

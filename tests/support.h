@@ -8,7 +8,9 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -38,6 +40,33 @@ inline std::vector<std::string> splitLines(const std::string& text) {
         lines.push_back(line);
     return lines;
 }
+
+// Sets the time zone (TZ) for one test and puts the old one back.
+class ZoneGuard {
+  public:
+    explicit ZoneGuard(const char* zone) {
+        if (const char* old = std::getenv("TZ"))
+            m_old = old;
+        setenv("TZ", zone, 1);
+        tzset();
+    }
+    ~ZoneGuard() {
+        if (m_old)
+            setenv("TZ", m_old->c_str(), 1);
+        else
+            unsetenv("TZ");
+        tzset();
+    }
+    ZoneGuard(const ZoneGuard&) = delete;
+    ZoneGuard& operator=(const ZoneGuard&) = delete;
+
+  private:
+    std::optional<std::string> m_old;
+};
+
+// Zone rules as POSIX TZ texts, so that tests need no zone database.
+inline constexpr const char* kBerlinZone = "CET-1CEST,M3.5.0,M10.5.0/3";
+inline constexpr const char* kNewYorkZone = "EST5EDT,M3.2.0,M11.1.0";
 
 // A recorder that tells no window anything.
 class NoRecorderViews : public RecorderViews {

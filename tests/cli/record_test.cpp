@@ -14,6 +14,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -66,6 +67,37 @@ TEST_F(Record, PrintsOneRowPerSampleAndWritesTheLogFile) {
     EXPECT_EQ(records, 3);
 }
 
+// The live rows are those an export of the log file gives, with the live
+// clock's milliseconds.
+TEST_F(Record, FormatPrintsTheExportRowsOfTheRecordedSamples) {
+    ASSERT_EQ(record({"--samples", "3", "--format", "jsonl"}), 0) << err.str();
+    const auto live = lines(out.str());
+    ASSERT_EQ(live.size(), 3u);
+    EXPECT_NE(live[0].find(R"("elapsed_s":0,)"), std::string::npos) << live[0];
+
+    std::ostringstream exported;
+    ASSERT_EQ(
+        cli::runExport({"--format", "jsonl", (home / "data" / "ZRM.000").string()}, exported, err),
+        0);
+    const auto fromFile = lines(exported.str());
+    ASSERT_EQ(fromFile.size(), 3u);
+    const std::regex milliseconds(R"re(("time":"[^"]*:\d\d)\.\d{3})re");
+    const std::regex elapsed(R"re("elapsed_s":[0-9.]+,)re");
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_TRUE(std::regex_search(live[i], milliseconds)) << live[i];
+        const std::string liveWithoutMs = std::regex_replace(live[i], milliseconds, "$1");
+        EXPECT_EQ(std::regex_replace(liveWithoutMs, elapsed, ""),
+                  std::regex_replace(fromFile[i], elapsed, ""));
+    }
+
+    out.str({});
+    ASSERT_EQ(record({"--samples", "2", "--format", "csv"}), 0) << err.str();
+    const auto csv = lines(out.str());
+    ASSERT_EQ(csv.size(), 3u);
+    EXPECT_EQ(csv[0], "time,elapsed_s,number,value,unit,base_value,base_unit,ac,overload");
+    EXPECT_TRUE(csv[2].find(",2,") != std::string::npos) << csv[2];
+}
+
 TEST_F(Record, TerminationClosesTheFileWithWhatWasRecorded) {
     QTimer::singleShot(1500, [] { std::raise(SIGTERM); });
     ASSERT_EQ(record({"--seconds", "100"}), 0) << err.str();
@@ -90,6 +122,7 @@ TEST_F(Record, PortThatCannotBeOpenedIsAOneLineError) {
 TEST_F(Record, RejectsBadOptions) {
     EXPECT_EQ(record({"--samples", "2", "--seconds", "3"}), 2);
     EXPECT_EQ(record({"--interval", "soon"}), 2);
+    EXPECT_EQ(record({"--format", "xml"}), 2);
 }
 
 // A meter behind a symbolic link that a test can unplug and plug back, fed
