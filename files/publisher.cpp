@@ -175,14 +175,16 @@ class PublisherWorker {
     }
 
     Outcome refused(int code) {
-        if (code == 4)
+        // Mosquitto answers a wrong password with "not authorised" (5), others
+        // with "bad user name or password" (4).
+        const bool login = code == 4 || code == 5;
+        if (login && !m_target.url.user.empty())
             return {BrokerState::Refused,
                     "The broker " + m_address + " refused the user name or password"};
-        if (code == 5)
-            return {BrokerState::Refused,
-                    "The broker " + m_address + " refused the login: not authorised" +
-                        (m_target.url.user.empty() ? " (it may want a user name and password)"
-                                                   : "")};
+        if (login)
+            return {BrokerState::Refused, "The broker " + m_address +
+                                              " refused the login: it wants a user name and "
+                                              "password (mqtt://USER@HOST/TOPIC)"};
         return {BrokerState::Refused, "The broker " + m_address + " refused the connection: " +
                                           mosquitto_connack_string(code)};
     }
@@ -197,7 +199,7 @@ class PublisherWorker {
     // One connection from the first attempt to its end.
     Outcome session() {
         std::unique_ptr<mosquitto, void (*)(mosquitto*)> mosq(mosquitto_new(nullptr, true, this),
-                                                             mosquitto_destroy);
+                                                              mosquitto_destroy);
         if (!mosq)
             return unreachable(MOSQ_ERR_NOMEM);
         mosquitto_int_option(mosq.get(), MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V311);
@@ -336,17 +338,17 @@ void Publisher::start() {
     std::call_once(initialised, [] { mosquitto_lib_init(); });
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) {
-        deliverState(BrokerState::Unreachable,
-                     QStringLiteral("Cannot publish: %1").arg(QString::fromLocal8Bit(
-                         std::strerror(errno))));
+        deliverState(
+            BrokerState::Unreachable,
+            QStringLiteral("Cannot publish: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
         return;
     }
     m_shared->wakeRead = fds[0];
     m_shared->wakeWrite = fds[1];
     m_started = true;
-    std::thread(
-        [worker = std::make_shared<PublisherWorker>(m_shared, m_target)] { worker->run(); })
-        .detach();
+    std::thread([worker = std::make_shared<PublisherWorker>(m_shared, m_target)] {
+        worker->run();
+    }).detach();
 }
 
 void Publisher::publish(std::string payload) {

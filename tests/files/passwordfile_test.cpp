@@ -50,10 +50,8 @@ TEST_F(PasswordFileTest, RefusesFilesOthersCanReadAndEmptyOrMissingOnes) {
         mode_t mode;
         const char* reason;
     } cases[] = {
-        {"pw", 0644, "can be read by others"},
-        {"pw", 0640, "can be read by others"},
-        {"pw", 0604, "can be read by others"},
-        {"", 0600, "holds no password"},
+        {"pw", 0644, "can be read by others"}, {"pw", 0640, "can be read by others"},
+        {"pw", 0604, "can be read by others"}, {"", 0600, "holds no password"},
         {"\n", 0600, "holds no password"},
     };
     for (const auto& c : cases) {
