@@ -2,6 +2,7 @@
 
 #include "app/helpwindow.h"
 #include "app/messagebox.h"
+#include "app/publishcontrol.h"
 #include "app/state.h"
 #include "files/opencommand.h"
 #include "files/printing.h"
@@ -74,6 +75,8 @@ MainWindow::MainWindow(State& state, QWidget* parent)
             m_run->beginOrStop();
     });
     connect(this, &MainWindow::oneSampleRequested, m_run, &AcquisitionRun::recordOneSample);
+    m_publishing = new PublishControl(
+        m_state, *m_run, *m_recorder, [this](const QString& text) { setPanelText(1, text); }, this);
 
     m_open = new OpenCommand(
         m_state, *m_recorder, *m_list, *m_graph,
@@ -212,6 +215,8 @@ void MainWindow::buildMenus() {
     addSeparator(option, "a4");
     addCommand(option, "menu_color", QStringLiteral("Colo&r..."),
                guarded([this] { emit colorDialogRequested(); }));
+    addCommand(option, "menu_publish", QStringLiteral("P&ublish..."),
+               guarded([this] { showPublishDialog(); }));
 
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
     addCommand(help, "menu_contents", QStringLiteral("Contents..."), [this] { showHelp(); });

@@ -32,6 +32,7 @@ class HelpWindow;
 class ListWindow;
 class OpenCommand;
 class Printing;
+class PublishControl;
 class SaveCommand;
 
 // frmMain: the two built-in views, the controls of a run, the view buttons,
@@ -112,6 +113,7 @@ class MainWindow : public QMainWindow, private RunHost {
     void showPortDialog();
     void showOptionsDialog();
     void showColorDialog();
+    void showPublishDialog();
     void showHelp();
     void resetStatistics();
     void applyTimeBoxColors();
@@ -156,6 +158,7 @@ class MainWindow : public QMainWindow, private RunHost {
     OpenCommand* m_open = nullptr;
     std::unique_ptr<SaveCommand> m_save;
     Printing* m_printing = nullptr;
+    PublishControl* m_publishing = nullptr;
 };
 
 } // namespace zrm

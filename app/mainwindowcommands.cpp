@@ -10,6 +10,7 @@
 #include "dialogs/colorrows.h"
 #include "dialogs/optionsdialog.h"
 #include "dialogs/portdialog.h"
+#include "dialogs/publishdialog.h"
 #include "files/opencommand.h"
 #include "meter/acquire.h"
 #include "views/analogmeterview.h"
@@ -199,6 +200,11 @@ void MainWindow::showOptionsDialog() {
 void MainWindow::showColorDialog() {
     ColorDialog dialog(m_state.settings, m_colors, m_chkContinue->isChecked(), this);
     connect(&dialog, &ColorDialog::colorsAccepted, this, &MainWindow::applyColors);
+    dialog.exec();
+}
+
+void MainWindow::showPublishDialog() {
+    PublishDialog dialog(m_state.settings, this);
     dialog.exec();
 }
 

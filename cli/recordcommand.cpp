@@ -3,6 +3,7 @@
 #include "app/state.h"
 #include "cli/commands.h"
 #include "cli/options.h"
+#include "cli/publishing.h"
 #include "files/recorder.h"
 #include "meter/acquisitionrun.h"
 
@@ -105,6 +106,7 @@ int runRecord(const Args& args, std::ostream& out, std::ostream& err) {
     std::string home;
     std::optional<std::string> port;
     std::optional<long> interval, samples, seconds;
+    PublishOptions publishing;
     try {
         home = optionValue(args, "--home").value_or("");
         port = optionValue(args, "--port");
@@ -113,7 +115,9 @@ int runRecord(const Args& args, std::ostream& out, std::ostream& err) {
         seconds = wholeNumber(optionValue(args, "--seconds"));
         if (samples && seconds)
             throw std::invalid_argument("give --samples or --seconds, not both");
-        if (!positionalArgs(args, {"--home", "--port", "--interval", "--samples", "--seconds"})
+        publishing = publishOptions(args);
+        if (!positionalArgs(args, {"--home", "--port", "--interval", "--samples", "--seconds",
+                                   "--publish", "--password-file", "--device-name"})
                  .empty())
             throw std::invalid_argument("unexpected argument");
     } catch (const std::exception& e) {
@@ -137,6 +141,9 @@ int runRecord(const Args& args, std::ostream& out, std::ostream& err) {
     AcquisitionRun run(*state, recorder, host);
     if (port)
         run.setPortOverride(QString::fromStdString(*port));
+    std::optional<ConsolePublishing> publisher;
+    if (publishing.target)
+        publisher.emplace(run, recorder, std::move(publishing), err);
 
     QEventLoop loop;
     long recorded = 0;
@@ -163,7 +170,8 @@ int runRecord(const Args& args, std::ostream& out, std::ostream& err) {
         return 1;
     loop.exec();
     run.stop();
-    return host.failed ? 1 : 0;
+    const bool published = !publisher || publisher->finish(loop);
+    return host.failed || !published ? 1 : 0;
 }
 
 } // namespace zrm::cli

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "files/brokerurl.h"
+#include "files/publishtarget.h"
 
 #include <QObject>
 #include <QString>
@@ -18,11 +18,6 @@ enum class BrokerState {
     Connected,   // samples go out as they come
     Unreachable, // no connection; samples wait and attempts go on with backoff
     Refused      // the broker turned the login down; attempts go on, slowly
-};
-
-struct PublishTarget {
-    BrokerUrl url;
-    std::optional<std::string> password; // only with a user in the URL
 };
 
 // Publishes payloads to one topic of an MQTT broker with QoS 1, in order.

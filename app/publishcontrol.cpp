@@ -1,0 +1,81 @@
+#include "app/publishcontrol.h"
+
+#include "app/runpublisher.h"
+#include "app/state.h"
+#include "files/passwordfile.h"
+#include "meter/acquisitionrun.h"
+
+#include <QTimer>
+
+#include <filesystem>
+
+namespace zrm {
+
+namespace {
+
+// How long a publisher no run uses any more may go on sending its queue.
+constexpr int kRetiredDrainMs = 60000;
+
+} // namespace
+
+PublishControl::PublishControl(const State& state, AcquisitionRun& run, const Recorder& recorder,
+                               PanelText panel1, QObject* parent)
+    : QObject(parent), m_state(state), m_run(run), m_recorder(recorder),
+      m_panel1(std::move(panel1)) {
+    connect(&run, &AcquisitionRun::phaseChanged, this, [this](AcquisitionRun::Phase phase) {
+        if (phase == AcquisitionRun::Phase::Waiting)
+            runStarting();
+    });
+}
+
+void PublishControl::runStarting() {
+    const PublishSettings settings = readPublishSettings(m_state.settings.IniPath);
+    std::string error;
+    auto url = publishUrl(settings, error);
+    std::optional<std::string> password;
+    const std::string passwordPath = passwordFilePath(m_state.settings.ProgramFolder);
+    if (url && !url->user.empty() && std::filesystem::exists(passwordPath)) {
+        password = readPasswordFile(passwordPath, error);
+        if (!password)
+            url.reset();
+    }
+    if (!url) {
+        retireCurrent();
+        if (!error.empty())
+            m_panel1(QStringLiteral("Not publishing: %1").arg(QString::fromStdString(error)));
+        return;
+    }
+    if (m_current && settings == m_settings && password == m_password) {
+        m_panel1(m_stateText);
+        return;
+    }
+
+    retireCurrent();
+    m_settings = settings;
+    m_password = password;
+    m_current = new RunPublisher(m_run, m_recorder, PublishTarget{*url, password}, {}, this);
+    Publisher& publisher = m_current->publisher();
+    connect(&publisher, &Publisher::stateChanged, this,
+            [this](BrokerState, const QString& text) {
+                m_stateText = text;
+                m_panel1(text);
+            });
+    connect(&publisher, &Publisher::samplesDropped, this,
+            [this](quint64, const QString& text) { m_panel1(text); });
+}
+
+void PublishControl::retireCurrent() {
+    if (!m_current)
+        return;
+    RunPublisher* retired = m_current;
+    m_current = nullptr;
+    m_stateText.clear();
+    retired->detach();
+    Publisher& publisher = retired->publisher();
+    disconnect(&publisher, nullptr, this, nullptr);
+    connect(&publisher, &Publisher::drained, retired, &QObject::deleteLater);
+    publisher.notifyWhenDrained();
+    QTimer::singleShot(kRetiredDrainMs, retired, &QObject::deleteLater);
+}
+
+} // namespace zrm
