@@ -134,6 +134,7 @@ RecordOutcome Recorder::RecordSample(bool continueTicked, DateTime now) {
         samples.FileRecordCount = number - 1;
         return RecordOutcome::Failed;
     }
+    m_lastSample = {number, ac, reading.LastValue, overload, reading.UnitText, now};
     m_views.addListRow(listRowText(number, ac, reading.LastValue, overload, reading.UnitText, now));
     samples.SampleAC[i] = ac ? 1 : 0;
     m_views.plotGraphPoint(number);

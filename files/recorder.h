@@ -2,6 +2,7 @@
 
 #include "app/datetime.h"
 #include "app/state.h"
+#include "files/exportrow.h"
 
 #include <cstdint>
 #include <string>
@@ -57,6 +58,10 @@ class Recorder {
     // call rather than being written past their end.
     RecordOutcome RecordSample(bool continueTicked, DateTime now);
 
+    // The sample of the last Written or TooManyFiles outcome, as its record
+    // line holds it: for hosts that pass samples on (export rows, publishing).
+    const RecordedSample& lastSample() const { return m_lastSample; }
+
     // The message of the last Failed outcome or StartLogFiles failure.
     const std::string& lastError() const { return m_lastError; }
 
@@ -94,6 +99,7 @@ class Recorder {
     std::string m_openPath;     // its path, for messages
     std::int64_t m_written = 0; // bytes in it that are whole lines
     std::string m_lastError;
+    RecordedSample m_lastSample;
 };
 
 } // namespace zrm

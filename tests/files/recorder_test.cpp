@@ -181,6 +181,10 @@ TEST_F(RecorderTest, RecordFieldsAndListRows) {
         ASSERT_EQ(m_recorder.RecordSample(true, kAfternoon), RecordOutcome::Written);
 
         EXPECT_EQ(fileText(logFile(0)), kHeader + c.line + ",\"12/5/2026 3:04:05 PM\"\r\n");
+        const RecordedSample& last = m_recorder.lastSample();
+        EXPECT_EQ(kHeader + recordLine(last.number, last.ac, last.value, last.overload, last.unit,
+                                       last.time),
+                  fileText(logFile(0)));
         EXPECT_EQ(m_views.calls, (std::vector<std::string>{
                                      std::string("row ") + c.row + "\t12/05 15:04:05", "plot 1"}));
         const Samples& samples = m_state.samples;

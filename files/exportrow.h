@@ -1,0 +1,109 @@
+#pragma once
+
+#include "app/datetime.h"
+#include "files/logformat.h"
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace zrm {
+
+// Rows of the analysis-ready exports (CSV and JSON Lines) and of the live
+// stream of the recorder: ISO 8601 times with the zone offset, values in the
+// unprefixed unit, flags as flags.
+
+// An instant to the millisecond.
+using ExportTime = std::chrono::sys_time<std::chrono::milliseconds>;
+
+struct ExportRow {
+    std::string time;        // local, ISO 8601 with offset: "2026-07-03T23:58:30+02:00";
+                             // live samples carry milliseconds ("…:30.250+02:00")
+    std::string elapsed;     // seconds since the first row, plain decimal ("0", "61.25")
+    std::int32_t number = 0; // the record number as in the file
+    std::string value;       // plain decimal, as recorded where it was plain; empty for an overload
+    std::string unit;        // as recorded
+    std::string baseValue;   // exact plain decimal in baseUnit; empty for an overload or an
+                             // unknown unit
+    std::string baseUnit;    // V, A, ohm, F, Hz, %, °C or °F (UTF-8); empty for an unknown unit
+    bool ac = false;
+    bool overload = false;
+};
+
+// One sample as the recorder writes its record line.
+struct RecordedSample {
+    std::int32_t number = 0; // 1 to BufferSize
+    bool ac = false;
+    double value = 0.0; // LastValue, in unit
+    bool overload = false;
+    std::string unit;
+    DateTime time{}; // the wall clock written to the file, to the second
+};
+
+// The exact value of valueText (a plain decimal number with an optional
+// exponent, blanks around it allowed) in the unprefixed unit of unitText, in
+// plain decimal notation without exponent: ("230.5", "mV") gives "0.2305" and
+// baseUnit "V"; ("4.7", "nF") "0.0000000047" and "F". A log's "C" and "F" are
+// temperatures ("°C", "°F"); capacitance always has a prefix. Nothing for a
+// value that is not a number or a unit that is not known.
+struct BaseValue {
+    std::string value, unit;
+};
+std::optional<BaseValue> toBaseValue(std::string_view valueText, std::string_view unitText);
+
+// "2026-07-03T23:58:30+02:00": the wall clock at instant in the zone the TZ
+// environment names (read when an ExportRowMaker is made); withMilliseconds
+// adds ".mmm" after the seconds.
+std::string isoLocalTime(ExportTime instant, bool withMilliseconds);
+
+// The wall clock of instant, to the second: what the recorder stamps.
+DateTime localSecondsOf(ExportTime instant);
+
+// Makes the rows of one export or one live stream, in order: elapsed_s counts
+// from the first row made, and a wall-clock time that occurs twice (the hour
+// repeated when the clocks go back) takes the earlier offset unless that would
+// put it before the row made last.
+class ExportRowMaker {
+  public:
+    ExportRowMaker(); // rereads the time zone (TZ)
+
+    // A record read from a log file; its local time gets the offset that was
+    // in effect then. Nothing for a value text that is neither a number nor
+    // an overload ("0L").
+    std::optional<ExportRow> fromLogRecord(const LogRecord& record);
+
+    // A sample as the recorder wrote it. With instant, the time is that
+    // instant to the millisecond (a live clock); without, the sample's wall
+    // clock to the second, resolved as for a log record.
+    ExportRow fromSample(const RecordedSample& sample, std::optional<ExportTime> instant = {});
+
+  private:
+    std::optional<ExportRow> convert(const LogRecord& record); // all but the times
+    ExportTime resolveLocal(DateTime local);
+    std::string elapsedSince(ExportTime instant);
+
+    std::optional<ExportTime> m_first, m_previous;
+};
+
+enum class CsvDialect {
+    Data,        // "," between fields, "." as decimal point
+    Spreadsheet, // ";" between fields, "," as decimal separator
+};
+
+// The header row, without line end: time,elapsed_s,number,value,unit,
+// base_value,base_unit,ac,overload (";" in the spreadsheet dialect).
+std::string CsvHeaderLine(CsvDialect dialect);
+
+// One CSV row, without line end. Flags are 1 or 0; a field holding the
+// separator, a double quote or a line break is quoted.
+std::string FormatCsvLine(const ExportRow& row, CsvDialect dialect);
+
+// One JSON object, without line end, keys in the CSV's order; numbers as JSON
+// numbers, null for the values of an overload (and for base_value and
+// base_unit of an unknown unit), true/false for the flags. A non-empty device
+// adds a "device" key last.
+std::string FormatJsonLine(const ExportRow& row, std::string_view device = {});
+
+} // namespace zrm
