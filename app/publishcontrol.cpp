@@ -55,11 +55,10 @@ void PublishControl::runStarting() {
     m_password = password;
     m_current = new RunPublisher(m_run, m_recorder, PublishTarget{*url, password}, {}, this);
     Publisher& publisher = m_current->publisher();
-    connect(&publisher, &Publisher::stateChanged, this,
-            [this](BrokerState, const QString& text) {
-                m_stateText = text;
-                m_panel1(text);
-            });
+    connect(&publisher, &Publisher::stateChanged, this, [this](BrokerState, const QString& text) {
+        m_stateText = text;
+        m_panel1(text);
+    });
     connect(&publisher, &Publisher::samplesDropped, this,
             [this](quint64, const QString& text) { m_panel1(text); });
 }

@@ -44,7 +44,8 @@ void RunPublisher::sampleRecorded() {
         m_device = defaultDevice(m_run.device());
     const auto now =
         std::chrono::floor<std::chrono::milliseconds>(std::chrono::system_clock::now());
-    m_publisher->publish(FormatJsonLine(m_rows->fromSample(m_recorder.lastSample(), now), m_device));
+    m_publisher->publish(
+        FormatJsonLine(m_rows->fromSample(m_recorder.lastSample(), now), m_device));
 }
 
 } // namespace zrm

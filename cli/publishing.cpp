@@ -49,12 +49,13 @@ ConsolePublishing::~ConsolePublishing() = default;
 
 bool ConsolePublishing::finish(QEventLoop& loop) {
     Publisher& publisher = m_publishing->publisher();
-    if (publisher.pending() > 0) {
+    // A broker that refused the login will not take the rest within moments.
+    if (publisher.pending() > 0 && publisher.state() != BrokerState::Refused) {
         QTimer timeout;
         timeout.setSingleShot(true);
         QObject::connect(&timeout, &QTimer::timeout, &loop, &QEventLoop::quit);
-        const auto drained = QObject::connect(&publisher, &Publisher::drained, &loop,
-                                              &QEventLoop::quit);
+        const auto drained =
+            QObject::connect(&publisher, &Publisher::drained, &loop, &QEventLoop::quit);
         publisher.notifyWhenDrained();
         timeout.start(kDrainSeconds * 1000);
         loop.exec();

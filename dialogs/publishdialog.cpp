@@ -29,8 +29,7 @@ QLineEdit* field(QWidget* parent, const char* name, const std::string& text) {
 
 PublishDialog::PublishDialog(const Settings& settings, QWidget* parent)
     : QDialog(parent), m_iniPath(settings.IniPath),
-      m_passwordPath(passwordFilePath(settings.ProgramFolder)),
-      m_message(messageBoxHandler(this)) {
+      m_passwordPath(passwordFilePath(settings.ProgramFolder)), m_message(messageBoxHandler(this)) {
     setObjectName(QStringLiteral("frmPublish"));
     setWindowTitle(QStringLiteral("Publish"));
 
@@ -100,8 +99,9 @@ void PublishDialog::okClicked() {
     else if (!password.empty())
         failure = writePasswordFile(m_passwordPath, password);
     if (!failure.empty()) {
-        m_message(QStringLiteral("Cannot write %1: %2")
-                      .arg(QString::fromStdString(m_passwordPath), QString::fromStdString(failure)));
+        m_message(
+            QStringLiteral("Cannot write %1: %2")
+                .arg(QString::fromStdString(m_passwordPath), QString::fromStdString(failure)));
         return;
     }
     accept();

@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <unordered_map>
 #include <vector>
@@ -154,11 +155,11 @@ class PublisherWorker {
         m_shared->woken = false;
     }
 
+    // Repeated attempts of one state say nothing new, whatever their reason.
     void report(BrokerState state, const std::string& text) {
-        if (state == m_lastState && text == m_lastText)
+        if (m_lastState == state)
             return;
         m_lastState = state;
-        m_lastText = text;
         std::lock_guard lock(m_shared->mutex);
         if (Publisher* owner = m_shared->owner)
             QMetaObject::invokeMethod(
@@ -172,6 +173,13 @@ class PublisherWorker {
     Outcome unreachable(int rc) {
         return {BrokerState::Unreachable, "The broker " + m_address + " is unreachable (" +
                                               reasonOf(rc) + "); samples wait in the queue"};
+    }
+
+    Outcome lost() {
+        return {BrokerState::Unreachable,
+                "The connection to the broker " + m_address +
+                    " was lost; samples wait in the queue",
+                true};
     }
 
     Outcome refused(int code) {
@@ -244,11 +252,8 @@ class PublisherWorker {
 
             if (m_connack > 0)
                 return refused(m_connack);
-            if (rc != MOSQ_ERR_SUCCESS) {
-                Outcome outcome = unreachable(rc);
-                outcome.connected = connected;
-                return outcome;
-            }
+            if (rc != MOSQ_ERR_SUCCESS)
+                return connected ? lost() : unreachable(rc);
             if (m_connack == 0 && !connected) {
                 connected = true;
                 report(BrokerState::Connected, "Publishing to " + brokerUrlText(m_target.url));
@@ -260,11 +265,8 @@ class PublisherWorker {
                                 " does not answer the login; samples wait in the queue"};
                 continue;
             }
-            if (!sendAndAcknowledge(mosq.get())) {
-                Outcome outcome = unreachable(MOSQ_ERR_CONN_LOST);
-                outcome.connected = true;
-                return outcome;
-            }
+            if (!sendAndAcknowledge(mosq.get()))
+                return lost();
         }
         mosquitto_disconnect(mosq.get());
         return {BrokerState::Unreachable, {}, connected};
@@ -308,8 +310,7 @@ class PublisherWorker {
     int m_connack = -1;
     std::vector<int> m_acknowledged;
     std::unordered_map<int, std::uint64_t> m_sequenceOfMid;
-    BrokerState m_lastState = BrokerState::Connecting;
-    std::string m_lastText;
+    std::optional<BrokerState> m_lastState;
 };
 
 Publisher::Publisher(PublishTarget target, std::size_t capacity, QObject* parent)

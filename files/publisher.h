@@ -66,7 +66,7 @@ class Publisher : public QObject {
     const BrokerUrl& url() const { return m_url; }
 
   signals:
-    // Emitted when the state or its reason changes; text is one line.
+    // Emitted when the state changes; text is one line.
     void stateChanged(zrm::BrokerState state, const QString& text);
     void samplesDropped(quint64 count, const QString& text);
     void drained();

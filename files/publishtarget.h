@@ -24,7 +24,6 @@ inline constexpr const char* kPasswordVariable = "ZRM_MQTT_PASSWORD";
 // reason in error.
 std::optional<PublishTarget> makePublishTarget(const std::string& urlText,
                                                const std::optional<std::string>& passwordFile,
-                                               const char* environmentPassword,
-                                               std::string& error);
+                                               const char* environmentPassword, std::string& error);
 
 } // namespace zrm
