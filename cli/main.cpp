@@ -33,6 +33,7 @@ Commands:
       scenarios.
   record [--home DIR] [--port DEVICE] [--interval SECONDS]
          [--samples N | --seconds T]
+         [--publish URL [--password-file FILE] [--device-name NAME]]
       Record from the meter without windows, as the program does with
       "Continue" ticked: the log files go to DIR/data, one line per
       recorded sample is printed (the list row's cells, tab-separated).
@@ -40,6 +41,15 @@ Commands:
       SIGTERM, with the log file closed and complete. The port is DEVICE,
       else the one ZRM.ini names. A port that cannot be opened or is lost
       gives one line on standard error and exit status 1.
+      --publish mqtt://[USER@]HOST[:PORT]/TOPIC (mqtts:// for TLS checked
+      against the system's certificates) also sends every recorded sample
+      as one JSON message (QoS 1) to TOPIC, its "device" key NAME from
+      --device-name NAME (default: host name and port, bench3:ttyUSB0). The
+      password comes from $ZRM_MQTT_PASSWORD or --password-file FILE (a
+      file only its owner can read), never from the command line. While
+      the broker is away samples wait in a queue of 100,000; the broker's
+      state changes are lines on standard error. Samples still unpublished
+      10 s after the end give exit status 1; the log files hold them all.
   branding --company TEXT --web TEXT FILE
       Write the branding file FILE (ZRM.inf) with a company name and a web
       address.
