@@ -76,7 +76,12 @@ MainWindow::MainWindow(State& state, QWidget* parent)
     });
     connect(this, &MainWindow::oneSampleRequested, m_run, &AcquisitionRun::recordOneSample);
     m_publishing = new PublishControl(
-        m_state, *m_run, *m_recorder, [this](const QString& text) { setPanelText(1, text); }, this);
+        m_state, *m_run, *m_recorder,
+        [this](const QString& text, const QString& detail) {
+            setPanelText(1, text);
+            m_panels[0]->setToolTip(detail);
+        },
+        this);
 
     m_open = new OpenCommand(
         m_state, *m_recorder, *m_list, *m_graph,

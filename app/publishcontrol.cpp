@@ -16,6 +16,21 @@ namespace {
 // How long a publisher no run uses any more may go on sending its queue.
 constexpr int kRetiredDrainMs = 60000;
 
+QString panelText(BrokerState state, const BrokerUrl& url) {
+    const QString broker = QString::fromStdString(brokerAddress(url));
+    switch (state) {
+    case BrokerState::Connecting:
+        return QStringLiteral("Connecting to %1").arg(broker);
+    case BrokerState::Connected:
+        return QStringLiteral("Publishing to %1").arg(broker);
+    case BrokerState::Unreachable:
+        return QStringLiteral("Broker %1 unreachable").arg(broker);
+    case BrokerState::Refused:
+        return QStringLiteral("Broker %1 refused the login").arg(broker);
+    }
+    return {};
+}
+
 } // namespace
 
 PublishControl::PublishControl(const State& state, AcquisitionRun& run, const Recorder& recorder,
@@ -41,12 +56,15 @@ void PublishControl::runStarting() {
     }
     if (!url) {
         retireCurrent();
-        if (!error.empty())
-            m_panel1(QStringLiteral("Not publishing: %1").arg(QString::fromStdString(error)));
+        if (!error.empty()) {
+            const QString text =
+                QStringLiteral("Not publishing: %1").arg(QString::fromStdString(error));
+            m_panel1(text, text);
+        }
         return;
     }
     if (m_current && settings == m_settings && password == m_password) {
-        m_panel1(m_stateText);
+        m_panel1(m_stateText, m_stateDetail);
         return;
     }
 
@@ -55,12 +73,16 @@ void PublishControl::runStarting() {
     m_password = password;
     m_current = new RunPublisher(m_run, m_recorder, PublishTarget{*url, password}, {}, this);
     Publisher& publisher = m_current->publisher();
-    connect(&publisher, &Publisher::stateChanged, this, [this](BrokerState, const QString& text) {
-        m_stateText = text;
-        m_panel1(text);
-    });
+    connect(&publisher, &Publisher::stateChanged, this,
+            [this, &publisher](BrokerState state, const QString& text) {
+                m_stateText = panelText(state, publisher.url());
+                m_stateDetail = text;
+                m_panel1(m_stateText, m_stateDetail);
+            });
     connect(&publisher, &Publisher::samplesDropped, this,
-            [this](quint64, const QString& text) { m_panel1(text); });
+            [this](quint64 count, const QString& text) {
+                m_panel1(QStringLiteral("Publish queue full: %1 dropped").arg(count), text);
+            });
 }
 
 void PublishControl::retireCurrent() {
@@ -69,6 +91,7 @@ void PublishControl::retireCurrent() {
     RunPublisher* retired = m_current;
     m_current = nullptr;
     m_stateText.clear();
+    m_stateDetail.clear();
     retired->detach();
     Publisher& publisher = retired->publisher();
     disconnect(&publisher, nullptr, this, nullptr);

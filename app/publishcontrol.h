@@ -18,14 +18,15 @@ class RunPublisher;
 
 // The window's publishing. Every Begin reads the [Publish] settings afresh;
 // the samples of the run go to that broker, and panel 1 shows the broker's
-// state whenever it changes. A run with the same broker, user and password
-// as the last one keeps its connection and queue; otherwise the earlier
-// publisher is given time to send what it still holds and then ends.
+// state whenever it changes: a short text that fits the panel, and the whole
+// line (the reason, what happens to the samples) for its tooltip. A run with the same broker, user
+// and password as the last one keeps its connection and queue; otherwise the earlier publisher is
+// given time to send what it still holds and then ends.
 class PublishControl : public QObject {
     Q_OBJECT
 
   public:
-    using PanelText = std::function<void(const QString&)>;
+    using PanelText = std::function<void(const QString& text, const QString& detail)>;
 
     PublishControl(const State& state, AcquisitionRun& run, const Recorder& recorder,
                    PanelText panel1, QObject* parent = nullptr);
@@ -44,7 +45,8 @@ class PublishControl : public QObject {
     RunPublisher* m_current = nullptr;
     PublishSettings m_settings;
     std::optional<std::string> m_password;
-    QString m_stateText; // the current publisher's last state, shown again at a Begin
+    // The current publisher's last state, shown again at a Begin.
+    QString m_stateText, m_stateDetail;
 };
 
 } // namespace zrm
