@@ -91,6 +91,21 @@ class TestBroker {
     ~TestBroker() { stop(); }
 
     int port() const { return m_port; }
+
+    // Makes the listener TLS with a fresh self-signed certificate for
+    // "localhost"; returns the certificate's path. Before start().
+    std::string enableTls() {
+        const std::string cert = (m_folder / "cert.pem").string();
+        const std::string key = (m_folder / "key.pem").string();
+        const std::string command = "openssl req -x509 -newkey rsa:2048 -nodes -days 1 "
+                                    "-subj /CN=localhost -keyout '" +
+                                    key + "' -out '" + cert + "' >/dev/null 2>&1";
+        if (std::system(command.c_str()) != 0)
+            throw std::runtime_error("openssl could not make a certificate");
+        std::ofstream(m_folder / "mosquitto.conf", std::ios::app)
+            << "certfile " << cert << "\nkeyfile " << key << "\n";
+        return cert;
+    }
     std::string url(const std::string& topic, const std::string& user = {}) const {
         return "mqtt://" + (user.empty() ? "" : user + "@") +
                "127.0.0.1:" + std::to_string(m_port) + "/" + topic;

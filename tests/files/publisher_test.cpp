@@ -125,5 +125,26 @@ TEST_F(PublisherTest, ABrokerWithPasswordsTakesTheRightOneAndRefusesOthers) {
     EXPECT_EQ(subscriber.payloads(), std::vector<std::string>{"hello"});
 }
 
+TEST_F(PublisherTest, TlsChecksTheBrokerCertificateAgainstTheTrustedOnes) {
+    TestBroker broker(folder);
+    const std::string certificate = broker.enableTls();
+    broker.start();
+    const std::string url = "mqtts://localhost:" + std::to_string(broker.port()) + "/lab/tls";
+
+    auto untrusted = publisher(url);
+    untrusted->start();
+    ASSERT_TRUE(waitFor([&] { return untrusted->state() == BrokerState::Unreachable; }));
+    EXPECT_NE(states.back().find("the TLS handshake failed"), std::string::npos) << states.back();
+    untrusted.reset();
+
+    // OpenSSL adds the certificates SSL_CERT_FILE names to the system's.
+    ::setenv("SSL_CERT_FILE", certificate.c_str(), 1);
+    auto trusted = publisher(url);
+    trusted->start();
+    const bool connected = waitFor([&] { return trusted->state() == BrokerState::Connected; });
+    ::unsetenv("SSL_CERT_FILE");
+    EXPECT_TRUE(connected) << states.back();
+}
+
 } // namespace
 } // namespace zrm
