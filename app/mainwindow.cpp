@@ -1,6 +1,7 @@
 #include "app/mainwindow.h"
 
 #include "app/helpwindow.h"
+#include "app/publishcontrol.h"
 #include "app/readerwindowviews.h"
 #include "base/messagebox.h"
 #include "base/state.h"
@@ -72,6 +73,13 @@ MainWindow::MainWindow(State& state, QWidget* parent)
     m_run = new AcquisitionRun(m_state, *m_recorder, *this, this);
     connect(m_btnWork, &QPushButton::clicked, this, &MainWindow::workClicked);
     connect(this, &MainWindow::oneSampleRequested, m_run, &AcquisitionRun::recordOneSample);
+    m_publishing = new PublishControl(
+        m_state, *m_run, *m_recorder,
+        [this](const QString& text, const QString& detail) {
+            setPanelText(1, text);
+            m_panels[0]->setToolTip(detail);
+        },
+        this);
 
     m_readerViews = std::make_unique<ReaderWindowViews>(
         *m_list, *m_graph, [this](int panel, const QString& text) { setPanelText(panel, text); });
@@ -220,6 +228,8 @@ void MainWindow::buildMenus() {
     addSeparator(option, "a4");
     addCommand(option, "menu_color", QStringLiteral("Colo&r..."),
                guarded([this] { emit colorDialogRequested(); }));
+    addCommand(option, "menu_publish", QStringLiteral("P&ublish..."),
+               guarded([this] { showPublishDialog(); }));
 
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
     addCommand(help, "menu_contents", QStringLiteral("Contents..."), [this] { showHelp(); });

@@ -35,6 +35,7 @@ class ExportCommand;
 class OpenCommand;
 class ReaderWindowViews;
 class Printing;
+class PublishControl;
 class SaveCommand;
 
 // frmMain: the two built-in views, the controls of a run, the view buttons,
@@ -127,6 +128,7 @@ class MainWindow : public QMainWindow, private RunHost {
     void showPortDialog();
     void showOptionsDialog();
     void showColorDialog();
+    void showPublishDialog();
     void showHelp();
     void resetStatistics();
     void applyTimeBoxColors();
@@ -178,6 +180,7 @@ class MainWindow : public QMainWindow, private RunHost {
     std::unique_ptr<SaveCommand> m_save;
     ExportCommand* m_export = nullptr;
     Printing* m_printing = nullptr;
+    PublishControl* m_publishing = nullptr;
 };
 
 } // namespace zrm

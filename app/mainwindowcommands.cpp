@@ -9,6 +9,7 @@
 #include "dialogs/colorrows.h"
 #include "dialogs/optionsdialog.h"
 #include "dialogs/portdialog.h"
+#include "dialogs/publishdialog.h"
 #include "files/branding.h"
 #include "files/opencommand.h"
 #include "meter/acquire.h"
@@ -210,6 +211,11 @@ void MainWindow::showOptionsDialog() {
 void MainWindow::showColorDialog() {
     ColorDialog dialog(m_state.settings, m_colors, this);
     connect(&dialog, &ColorDialog::colorsAccepted, this, &MainWindow::applyColors);
+    dialog.exec();
+}
+
+void MainWindow::showPublishDialog() {
+    PublishDialog dialog(m_state.settings, this);
     dialog.exec();
 }
 

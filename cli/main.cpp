@@ -41,6 +41,7 @@ Commands:
   record [--home DIR] [--port DEVICE] [--interval SECONDS]
          [--samples N | --seconds T] [--reconnect] [--format csv|jsonl]
          [--dialect data|spreadsheet]
+         [--publish URL [--password-file FILE] [--device-name NAME]]
       Record from the meter without windows, as the program does with
       "Continue" ticked: the log files go to DIR/data, one line per
       recorded sample is printed (the list row's cells, tab-separated, or
@@ -53,6 +54,15 @@ Commands:
       so does a port that is lost, unless --reconnect is given: then the
       port is tried again every second and the recording goes on in the
       same files when the meter is back.
+      --publish mqtt://[USER@]HOST[:PORT]/TOPIC (mqtts:// for TLS checked
+      against the system's certificates) also sends every recorded sample
+      as one JSON message (QoS 1) to TOPIC, its "device" key NAME from
+      --device-name NAME (default: host name and port, bench3:ttyUSB0). The
+      password comes from $ZRM_MQTT_PASSWORD or --password-file FILE (a
+      file only its owner can read), never from the command line. While
+      the broker is away samples wait in a queue of 100,000; the broker's
+      state changes are lines on standard error. Samples still unpublished
+      10 s after the end give exit status 1; the log files hold them all.
   branding --company TEXT --web TEXT FILE
       Write the branding file FILE (ZRM.inf) with a company name and a web
       address.

@@ -3,6 +3,7 @@
 #include "base/state.h"
 #include "cli/commands.h"
 #include "cli/options.h"
+#include "cli/publishing.h"
 #include "files/exportrow.h"
 #include "files/logexport.h"
 #include "files/recorder.h"
@@ -121,6 +122,7 @@ int runRecord(const Args& args, std::ostream& out, std::ostream& err) {
     std::optional<long> interval, samples, seconds;
     bool reconnect = false;
     std::optional<ExportSettings> format;
+    PublishOptions publishing;
     try {
         home = optionValue(args, "--home").value_or("");
         port = optionValue(args, "--port");
@@ -130,9 +132,10 @@ int runRecord(const Args& args, std::ostream& out, std::ostream& err) {
         format = exportOptions(args);
         if (samples && seconds)
             throw std::invalid_argument("give --samples or --seconds, not both");
-        for (const std::string& arg :
-             positionalArgs(args, {"--home", "--port", "--interval", "--samples", "--seconds",
-                                   "--format", "--dialect"})) {
+        publishing = publishOptions(args);
+        for (const std::string& arg : positionalArgs(
+                 args, {"--home", "--port", "--interval", "--samples", "--seconds", "--format",
+                        "--dialect", "--publish", "--password-file", "--device-name"})) {
             if (arg != "--reconnect")
                 throw std::invalid_argument("unexpected argument \"" + arg + "\"");
             reconnect = true;
@@ -181,6 +184,9 @@ int runRecord(const Args& args, std::ostream& out, std::ostream& err) {
                    exportLine(rows.fromSample(recorder.lastSample(), sampleInstant), *format);
         };
     }
+    std::optional<ConsolePublishing> publisher;
+    if (publishing.target)
+        publisher.emplace(run, recorder, std::move(publishing), err);
 
     QEventLoop loop;
     long recorded = 0;
@@ -207,7 +213,8 @@ int runRecord(const Args& args, std::ostream& out, std::ostream& err) {
         return 1;
     loop.exec();
     run.stop();
-    return host.failed ? 1 : 0;
+    const bool published = !publisher || publisher->finish(loop);
+    return host.failed || !published ? 1 : 0;
 }
 
 } // namespace zrm::cli

@@ -4,6 +4,7 @@
 #include "dialogs/colordialog.h"
 #include "dialogs/optionsdialog.h"
 #include "dialogs/portdialog.h"
+#include "dialogs/publishdialog.h"
 #include "settingsfolder.h"
 
 #include <QApplication>
@@ -51,6 +52,7 @@ TEST_F(DialogLayout, NoControlOverlapsAnother) {
         [&] { return std::make_unique<PortDialog>(state.settings); },
         [&] { return std::make_unique<OptionsDialog>(state); },
         [&] { return std::make_unique<ColorDialog>(state.settings, colors); },
+        [&] { return std::make_unique<PublishDialog>(state.settings); },
     };
     for (const auto& make : dialogs) {
         const std::unique_ptr<QDialog> dialog = make();

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "files/publishsettings.h"
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace zrm {
+
+struct State;
+class AcquisitionRun;
+class Recorder;
+class RunPublisher;
+
+// The window's publishing. Every Begin reads the [Publish] settings afresh;
+// the samples of the run go to that broker, and panel 1 shows the broker's
+// state whenever it changes: a short text that fits the panel, and the whole
+// line (the reason, what happens to the samples) for its tooltip. A run with the same broker, user
+// and password as the last one keeps its connection and queue; otherwise the earlier publisher is
+// given time to send what it still holds and then ends.
+class PublishControl : public QObject {
+    Q_OBJECT
+
+  public:
+    using PanelText = std::function<void(const QString& text, const QString& detail)>;
+
+    PublishControl(const State& state, AcquisitionRun& run, const Recorder& recorder,
+                   PanelText panel1, QObject* parent = nullptr);
+
+    // The publisher of the current or last run; null when nothing is published.
+    RunPublisher* current() const { return m_current; }
+
+  private:
+    void runStarting();
+    void retireCurrent();
+
+    const State& m_state;
+    AcquisitionRun& m_run;
+    const Recorder& m_recorder;
+    PanelText m_panel1;
+    RunPublisher* m_current = nullptr;
+    PublishSettings m_settings;
+    std::optional<std::string> m_password;
+    // The current publisher's last state, shown again at a Begin.
+    QString m_stateText, m_stateDetail;
+};
+
+} // namespace zrm

@@ -1,0 +1,51 @@
+#include "app/runpublisher.h"
+
+#include "app/acquisitionrun.h"
+#include "files/recorder.h"
+
+#include <QFileInfo>
+#include <QSysInfo>
+
+#include <chrono>
+
+namespace zrm {
+
+RunPublisher::RunPublisher(AcquisitionRun& run, const Recorder& recorder, PublishTarget target,
+                           std::string device, QObject* parent)
+    : QObject(parent), m_run(run), m_recorder(recorder),
+      m_publisher(std::make_unique<Publisher>(std::move(target))), m_device(std::move(device)),
+      m_deviceGiven(!m_device.empty()) {
+    connect(&run, &AcquisitionRun::phaseChanged, this, &RunPublisher::phaseChanged);
+    connect(&run, &AcquisitionRun::sampleRecorded, this, &RunPublisher::sampleRecorded);
+    m_publisher->start();
+}
+
+void RunPublisher::detach() {
+    disconnect(&m_run, nullptr, this, nullptr);
+}
+
+std::string RunPublisher::defaultDevice(const QString& port) {
+    return (QSysInfo::machineHostName() + QLatin1Char(':') + QFileInfo(port).fileName())
+        .toStdString();
+}
+
+void RunPublisher::phaseChanged() {
+    if (m_run.phase() != AcquisitionRun::Phase::Waiting)
+        return;
+    m_rows.emplace();
+    if (!m_deviceGiven)
+        m_device.clear();
+}
+
+void RunPublisher::sampleRecorded() {
+    if (!m_rows)
+        m_rows.emplace();
+    if (m_device.empty())
+        m_device = defaultDevice(m_run.device());
+    const auto now =
+        std::chrono::floor<std::chrono::milliseconds>(std::chrono::system_clock::now());
+    m_publisher->publish(
+        FormatJsonLine(m_rows->fromSample(m_recorder.lastSample(), now), m_device));
+}
+
+} // namespace zrm

@@ -1,0 +1,89 @@
+#pragma once
+
+#include "files/publishtarget.h"
+
+#include <QObject>
+#include <QString>
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace zrm {
+
+enum class BrokerState {
+    Connecting,  // the first attempt is under way
+    Connected,   // samples go out as they come
+    Unreachable, // no connection; samples wait and attempts go on with backoff
+    Refused      // the broker turned the login down; attempts go on, slowly
+};
+
+// Publishes payloads to one topic of an MQTT broker with QoS 1, in order.
+//
+// The connection lives on a thread of its own (host name lookup, TCP and TLS
+// handshakes block), so publish() never waits for the network: it queues the
+// payload and returns. Samples stay queued until the broker acknowledges
+// them; a broken connection is made again with backoff (1 s doubling to
+// 30 s) on a fresh session, and what was not acknowledged goes out again
+// first. A sample the broker took but whose acknowledgement was lost may thus
+// arrive twice, as QoS 1 allows; its number and time tell the copies apart.
+//
+// The queue is bounded (kDefaultCapacity): when it is full the oldest waiting
+// sample makes room, and the number dropped is reported once, when samples
+// fit again or at reportDropped().
+class Publisher : public QObject {
+    Q_OBJECT
+
+  public:
+    static constexpr std::size_t kDefaultCapacity = 100000;
+
+    explicit Publisher(PublishTarget target, std::size_t capacity = kDefaultCapacity,
+                       QObject* parent = nullptr);
+    // Ends the connection; samples still queued are given up (waitDrained()
+    // first to keep them). Waits at most about 2 s for the connection thread.
+    ~Publisher() override;
+    Publisher(const Publisher&) = delete;
+    Publisher& operator=(const Publisher&) = delete;
+
+    // Starts connecting in the background; stateChanged reports how it goes.
+    void start();
+
+    void publish(std::string payload);
+
+    // Samples queued or sent but not yet acknowledged.
+    std::size_t pending() const;
+
+    // drained() is emitted once as soon as nothing is pending, also when that
+    // is the case already.
+    void notifyWhenDrained();
+
+    // Reports the samples dropped since the last report, if any.
+    void reportDropped();
+
+    BrokerState state() const { return m_state; }
+    const BrokerUrl& url() const { return m_url; }
+
+  signals:
+    // Emitted when the state changes; text is one line.
+    void stateChanged(zrm::BrokerState state, const QString& text);
+    void samplesDropped(quint64 count, const QString& text);
+    void drained();
+
+  public:
+    struct Shared;
+
+  private:
+    friend class PublisherWorker;
+    void deliverState(BrokerState state, const QString& text);
+
+    BrokerUrl m_url;
+    PublishTarget m_target;
+    std::shared_ptr<Shared> m_shared;
+    BrokerState m_state = BrokerState::Connecting;
+    std::uint64_t m_dropped = 0;
+    bool m_started = false;
+};
+
+} // namespace zrm

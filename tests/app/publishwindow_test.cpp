@@ -1,0 +1,128 @@
+#include "app/mainwindow.h"
+#include "base/inifile.h"
+#include "base/startup.h"
+#include "base/state.h"
+#include "files/branding.h"
+#include "files/passwordfile.h"
+#include "files/publishsettings.h"
+#include "meter/demometer.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QPushButton>
+#include <QSysInfo>
+
+#include "tests/mqttbroker.h"
+#include "tests/support.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include <sys/stat.h>
+
+namespace zrm {
+namespace {
+
+namespace fs = std::filesystem;
+
+using test::TestBroker;
+using test::TestSubscriber;
+using test::waitFor;
+
+class PublishWindowTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_EQ(writeBrandingFile(home / "ZRM.inf", "Acme Meters", "acme.example"), "");
+        QString error;
+        ASSERT_TRUE(meter.start(&error)) << error.toStdString();
+    }
+    void TearDown() override {
+        window.reset();
+        fs::remove_all(home);
+        fs::remove_all(brokerFolder);
+    }
+
+    void start(const PublishSettings& publish) {
+        const std::string ini = (home / "ZRM.ini").string();
+        ASSERT_EQ(writePublishSettings(ini, publish), "");
+        // Limits that fit the duty cycle, so no range error takes panel 1.
+        ASSERT_EQ(IniFile(ini, "ZRM").writeText("vP_h", "100"), "");
+        state = std::make_unique<State>();
+        initialiseState(*state, home.string());
+        window = std::make_unique<MainWindow>(*state);
+        window->setMessageHandler([this](const QString& text) { messages << text; });
+        ASSERT_TRUE(window->load());
+        window->setPortOverride(meter.devicePath());
+        window->setContinueTicked(true);
+        window->setIntervalText(QStringLiteral("0"));
+    }
+
+    void begin() { window->findChild<QPushButton*>(QStringLiteral("btnWork"))->click(); }
+
+    fs::path home = test::makeTempFolder("zrm-publish-window");
+    fs::path brokerFolder = test::makeTempFolder("zrm-broker");
+    DemoMeter meter{nullptr, "duty"};
+    std::unique_ptr<State> state;
+    std::unique_ptr<MainWindow> window;
+    QStringList messages;
+};
+
+TEST_F(PublishWindowTest, ARunPublishesItsSamplesAndPanel1ShowsTheBroker) {
+    TestBroker broker(brokerFolder, "bench", "correct horse");
+    broker.start();
+    TestSubscriber subscriber(broker.port(), "lab/window", "bench", "correct horse");
+    ASSERT_EQ(writePasswordFile(passwordFilePath(home.string()), "correct horse"), "");
+    start({"127.0.0.1:" + std::to_string(broker.port()), "lab/window", "bench"});
+
+    begin();
+    const QString publishing = QStringLiteral("Publishing to 127.0.0.1:%1").arg(broker.port());
+    ASSERT_TRUE(waitFor([&] { return window->panelText(1) == publishing; }))
+        << window->panelText(1).toStdString();
+    ASSERT_TRUE(waitFor([&] { return subscriber.count() >= 3; }));
+    begin(); // Stop
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+    const auto* panel1 = window->findChild<QLabel*>(QStringLiteral("panel1"));
+    EXPECT_EQ(
+        panel1->toolTip(),
+        QStringLiteral("Publishing to mqtt://bench@127.0.0.1:%1/lab/window").arg(broker.port()));
+    const std::string device = QSysInfo::machineHostName().toStdString() + ":" +
+                               fs::path(meter.devicePath().toStdString()).filename().string();
+    EXPECT_NE(subscriber.payloads().front().find("\"device\":\"" + device + "\""),
+              std::string::npos)
+        << subscriber.payloads().front();
+
+    // The next run keeps the connection; panel 1 names the broker again.
+    begin();
+    EXPECT_EQ(window->panelText(1), publishing);
+    begin();
+}
+
+TEST_F(PublishWindowTest, APasswordFileOthersCanReadIsNotUsedAndTheRunGoesOn) {
+    const std::string passwordPath = passwordFilePath(home.string());
+    ASSERT_EQ(writePasswordFile(passwordPath, "correct horse"), "");
+    ::chmod(passwordPath.c_str(), 0644);
+    start({"127.0.0.1:1", "lab/window", "bench"});
+    begin();
+    EXPECT_TRUE(window->panelText(1).startsWith(
+        "Not publishing: " + QString::fromStdString(passwordPath) + " can be read by others"))
+        << window->panelText(1).toStdString();
+    ASSERT_TRUE(waitFor([&] { return state->samples.FileRecordCount >= 2; }));
+    begin();
+}
+
+TEST_F(PublishWindowTest, PublishIsInTheOptionMenuAndRefusesDuringARun) {
+    start({});
+    QAction* item = window->findChild<QAction*>(QStringLiteral("menu_publish"));
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->text(), "P&ublish...");
+    state->run.Running = true;
+    item->trigger();
+    EXPECT_EQ(messages, QStringList{"Please stop first!"});
+    state->run.Running = false;
+}
+
+} // namespace
+} // namespace zrm

@@ -1,0 +1,222 @@
+#include "cli/commands.h"
+#include "meter/demometer.h"
+
+#include "tests/mqttbroker.h"
+#include "tests/support.h"
+
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+
+namespace zrm {
+namespace {
+
+namespace fs = std::filesystem;
+
+using test::TestBroker;
+using test::TestSubscriber;
+using test::waitFor;
+
+// What a message and a log record have in common.
+struct Sample {
+    int number = 0;
+    std::string value; // empty for an overload
+    std::string unit;
+    bool operator==(const Sample&) const = default;
+};
+
+std::string jsonField(const std::string& json, const std::string& key) {
+    const std::regex pattern("\"" + key + "\":(\"([^\"]*)\"|[^,}]*)");
+    std::smatch match;
+    if (!std::regex_search(json, match, pattern))
+        return "<missing>";
+    return match[2].matched ? match[2].str() : match[1].str();
+}
+
+Sample fromMessage(const std::string& json) {
+    const std::string value = jsonField(json, "value");
+    return {std::stoi(jsonField(json, "number")), value == "null" ? "" : value,
+            jsonField(json, "unit")};
+}
+
+std::vector<Sample> logRecords(const fs::path& file) {
+    std::vector<Sample> records;
+    std::ifstream in(file);
+    std::string line;
+    std::getline(in, line); // header
+    const std::regex record(R"rx(^(\d+),"(AC)?","([^"]*)","([^"]*)",".*)rx");
+    while (std::getline(in, line)) {
+        std::smatch match;
+        if (!std::regex_search(line, match, record))
+            continue;
+        std::string value = match[3].str();
+        value.erase(0, value.find_first_not_of(' '));
+        if (value.find("0L") != std::string::npos)
+            value.clear();
+        records.push_back({std::stoi(match[1].str()), value, match[4].str()});
+    }
+    return records;
+}
+
+class PublishRecord : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        QString error;
+        ASSERT_TRUE(meter.start(&error)) << error.toStdString();
+    }
+    void TearDown() override {
+        ::unsetenv("ZRM_MQTT_PASSWORD");
+        fs::remove_all(home);
+        fs::remove_all(brokerFolder);
+    }
+
+    int record(std::vector<std::string> extra) {
+        cli::Args args = {"--home", home.string(), "--port", meter.devicePath().toStdString()};
+        args.insert(args.end(), extra.begin(), extra.end());
+        return cli::runRecord(args, out, err);
+    }
+
+    std::vector<Sample> received(TestSubscriber& subscriber) {
+        std::vector<Sample> samples;
+        for (const auto& payload : subscriber.payloads())
+            samples.push_back(fromMessage(payload));
+        return samples;
+    }
+
+    std::size_t linesContaining(const std::string& text) const {
+        std::size_t count = 0;
+        for (const auto& line : test::splitLines(err.str()))
+            count += line.find(text) != std::string::npos;
+        return count;
+    }
+
+    fs::path home = test::makeTempFolder("zrm-publish");
+    fs::path brokerFolder = test::makeTempFolder("zrm-broker");
+    DemoMeter meter;
+    std::ostringstream out, err;
+};
+
+TEST_F(PublishRecord, EverySampleArrivesOnceAsTheLogFileHoldsIt) {
+    TestBroker broker(brokerFolder);
+    broker.start();
+    TestSubscriber subscriber(broker.port(), "lab/bench1");
+    ASSERT_EQ(record({"--samples", "12", "--publish", broker.url("lab/bench1"), "--device-name",
+                      "bench1"}),
+              0)
+        << err.str();
+    const auto logged = logRecords(home / "data" / "ZRM.000");
+    ASSERT_EQ(logged.size(), 12u);
+    ASSERT_TRUE(waitFor([&] { return subscriber.count() >= 12; }));
+    waitFor([] { return false; }, 300); // a thirteenth would show up by now
+    EXPECT_EQ(received(subscriber), logged);
+
+    const std::string first = subscriber.payloads().front();
+    EXPECT_EQ(jsonField(first, "device"), "bench1");
+    for (const char* key : {"time", "elapsed_s", "base_value", "base_unit", "ac", "overload"})
+        EXPECT_NE(jsonField(first, key), "<missing>") << key << " in " << first;
+    EXPECT_EQ(linesContaining("Publishing to " + broker.url("lab/bench1")), 1u) << err.str();
+}
+
+TEST_F(PublishRecord, SamplesOfABrokerOutageArriveWhenItIsBack) {
+    TestBroker broker(brokerFolder);
+    broker.start();
+    TestSubscriber subscriber(broker.port(), "lab/gap");
+    QTimer::singleShot(2500, [&] { broker.stop(); });
+    QTimer::singleShot(5500, [&] { broker.start(); });
+    ASSERT_EQ(record({"--samples", "40", "--publish", broker.url("lab/gap")}), 0) << err.str();
+
+    const auto logged = logRecords(home / "data" / "ZRM.000");
+    ASSERT_EQ(logged.size(), 40u);
+    std::set<int> numbers;
+    ASSERT_TRUE(waitFor([&] {
+        for (const Sample& sample : received(subscriber))
+            numbers.insert(sample.number);
+        return numbers.size() >= 40;
+    })) << numbers.size()
+        << " of 40 arrived\n"
+        << err.str();
+    // QoS 1 may repeat a sample whose acknowledgement the outage took; every
+    // copy matches the log file, and the order of first arrivals is kept.
+    std::vector<Sample> firstCopies;
+    for (const Sample& sample : received(subscriber)) {
+        EXPECT_EQ(sample, logged.at(sample.number - 1));
+        if (firstCopies.empty() || sample.number > firstCopies.back().number)
+            firstCopies.push_back(sample);
+    }
+    EXPECT_EQ(firstCopies, logged);
+    EXPECT_EQ(
+        linesContaining("The connection to the broker 127.0.0.1:" + std::to_string(broker.port()) +
+                        " was lost; samples wait in the queue"),
+        1u)
+        << err.str();
+    EXPECT_EQ(linesContaining("samples wait in the queue"), 1u) << err.str();
+    EXPECT_EQ(linesContaining("Publishing to"), 2u) << err.str();
+}
+
+TEST_F(PublishRecord, ABrokerWithPasswordsTakesThePasswordFileAndRefusesAWrongPassword) {
+    TestBroker broker(brokerFolder, "bench", "correct horse");
+    broker.start();
+    TestSubscriber subscriber(broker.port(), "lab/pw", "bench", "correct horse");
+    const std::string passwordFile = (home / "secret").string();
+    std::ofstream(passwordFile) << "correct horse\n";
+    ::chmod(passwordFile.c_str(), 0600);
+    ASSERT_EQ(record({"--samples", "3", "--publish", broker.url("lab/pw", "bench"),
+                      "--password-file", passwordFile}),
+              0)
+        << err.str();
+    ASSERT_TRUE(waitFor([&] { return subscriber.count() >= 3; }));
+    EXPECT_EQ(received(subscriber), logRecords(home / "data" / "ZRM.000"));
+    EXPECT_EQ(err.str().find("correct horse"), std::string::npos);
+
+    // A wrong password: one line, the recording goes on to its end.
+    out.str("");
+    err.str("");
+    ::setenv("ZRM_MQTT_PASSWORD", "wrong horse", 1);
+    EXPECT_EQ(record({"--samples", "6", "--publish", broker.url("lab/pw", "bench")}), 1);
+    EXPECT_EQ(linesContaining("refused the user name or password"), 1u) << err.str();
+    EXPECT_EQ(linesContaining("6 samples were not published"), 1u) << err.str();
+    EXPECT_EQ(err.str().find("wrong horse"), std::string::npos);
+    EXPECT_EQ(test::splitLines(out.str()).size(), 6u);
+    EXPECT_EQ(logRecords(home / "data" / "ZRM.000").size(), 6u);
+    EXPECT_EQ(subscriber.count(), 3u);
+}
+
+TEST_F(PublishRecord, RefusesUnsafeOrMalformedOptionsBeforeRecording) {
+    const std::string openFile = (home / "open").string();
+    std::ofstream(openFile) << "pw\n";
+    ::chmod(openFile.c_str(), 0644);
+    const std::pair<std::vector<std::string>, const char*> cases[] = {
+        {{"--publish", "mqtt://bench:pw@localhost/t"}, "must not hold a password"},
+        {{"--publish", "mqtt://bench@localhost/t", "--password-file", openFile},
+         "can be read by others"},
+        {{"--publish", "mqtt://localhost/t", "--password-file", openFile}, "needs a user"},
+        {{"--password-file", openFile}, "go with --publish"},
+        {{"--publish", "http://localhost/t"}, "mqtt://"},
+    };
+    for (const auto& [extra, reason] : cases) {
+        SCOPED_TRACE(reason);
+        err.str("");
+        std::vector<std::string> args = {"--samples", "1"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        EXPECT_EQ(record(args), 2);
+        EXPECT_NE(err.str().find(reason), std::string::npos) << err.str();
+        EXPECT_EQ(err.str().find(":pw@"), std::string::npos);
+    }
+    EXPECT_FALSE(fs::exists(home / "data" / "ZRM.000"));
+}
+
+} // namespace
+} // namespace zrm
