@@ -44,13 +44,15 @@ GraphXView fitX(std::int64_t count, std::int32_t width, std::int16_t leftMargin)
     return {zoom, 0.0};
 }
 
-GraphXView zoomAbout(const GraphXView& view, double xTwips, double factor, double xOrigin) {
+GraphXView zoomAbout(const GraphXView& view, double xTwips, double factor, double xOrigin,
+                     std::int64_t count) {
     if (!(factor > 0) || !std::isfinite(factor))
         return view;
     const double anchor = view.firstSample + (xTwips - xOrigin) / view.xZoom;
     GraphXView zoomed;
     zoomed.xZoom = std::clamp(view.xZoom * factor, kMinXZoom, kMaxXZoom);
-    zoomed.firstSample = std::max(0.0, anchor - (xTwips - xOrigin) / zoomed.xZoom);
+    const double last = std::max(0.0, static_cast<double>(count));
+    zoomed.firstSample = std::clamp(anchor - (xTwips - xOrigin) / zoomed.xZoom, 0.0, last);
     return zoomed;
 }
 

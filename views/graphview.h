@@ -46,8 +46,9 @@ inline constexpr double kMaxXZoom = 20000.0;
 GraphXView fitX(std::int64_t count, std::int32_t width, std::int16_t leftMargin);
 
 // The zoom times factor with the sample under xTwips kept under it; the zoom
-// stays within its bounds and the view does not start before sample 0.
-GraphXView zoomAbout(const GraphXView& view, double xTwips, double factor, double xOrigin);
+// stays within its bounds and the view starts between sample 0 and the last.
+GraphXView zoomAbout(const GraphXView& view, double xTwips, double factor, double xOrigin,
+                     std::int64_t count);
 
 // The view moved right by dxTwips (content follows the pointer); it starts no
 // earlier than sample 0 and no later than the last sample.

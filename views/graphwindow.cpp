@@ -250,8 +250,8 @@ void GraphWindow::setFitY(bool on) {
 }
 
 void GraphWindow::zoomAt(double xTwips, double factor) {
-    const GraphXView view =
-        zoomAbout({m_state.graph.GraphXZoom, m_firstSample}, xTwips, factor, m_layout.GraphXOrigin);
+    const GraphXView view = zoomAbout({m_state.graph.GraphXZoom, m_firstSample}, xTwips, factor,
+                                      m_layout.GraphXOrigin, sampleCount());
     m_state.graph.GraphXZoom = view.xZoom;
     m_firstSample = view.firstSample;
     frameChanged();

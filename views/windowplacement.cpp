@@ -25,7 +25,7 @@ int pulled(int start, int length, int areaStart, int areaLength) {
 }
 
 // Places on one side: along it from the main window's edge, then just past
-// each obstacle; then after a window already on that side.
+// each obstacle; then past a window that reaches into that side.
 std::vector<PixelRect> candidates(PlacementSide side, const PixelRect& main, int w, int h,
                                   std::span<const PixelRect> obstacles) {
     std::vector<PixelRect> out;
@@ -51,11 +51,11 @@ std::vector<PixelRect> candidates(PlacementSide side, const PixelRect& main, int
     out.push_back(at(vertical ? main.y : main.x));
     for (const PixelRect& o : obstacles)
         out.push_back(at(vertical ? o.bottom() : o.right()));
-    // Stacked after a window that already sits on this side.
+    // Past a window that reaches into this side.
     for (const PixelRect& o : obstacles) {
-        if (side == PlacementSide::Below && o.y >= main.bottom())
+        if (side == PlacementSide::Below && o.bottom() > main.bottom())
             out.push_back({main.x, o.bottom(), w, h});
-        if (side == PlacementSide::Right && o.x >= main.right())
+        if (side == PlacementSide::Right && o.right() > main.right())
             out.push_back({o.right(), main.y, w, h});
     }
     return out;

@@ -23,7 +23,8 @@ enum class PlacementSide { Right, Below, Left, Above };
 // Top left of a tool window's frame of size own: on the first side in order
 // where it fits inside the screen's free area without covering the main
 // window's frame or another shown tool window (obstacles), aligned with the
-// main window's edge or moved along it past an obstacle. Where no side has
+// main window's edge, moved along it past an obstacle, or moved out past an
+// obstacle that reaches into that side. Where no side has
 // room (a small screen), the place on any side, pulled onto the screen, that
 // covers the least of keepClear (the main window's buttons and status bar),
 // then of the obstacles and the main window.

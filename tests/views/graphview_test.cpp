@@ -51,10 +51,11 @@ TEST(GraphXView, FitZoomAndPan) {
         {{10, 100}, 1100, 0.5, {5, 0}}, // would start at -100: held at 0
         {{10, 40}, 100, 4, {40, 40}},   // at the axis the first sample stays
         {{10, 40}, 600, 1e9, {kMaxXZoom, 40 + 50 - 500.0 / kMaxXZoom}},
-        {{10, 40}, 600, 0, {10, 40}}, // no factor, no change
+        {{10, 40}, 600, 0, {10, 40}},     // no factor, no change
+        {{10, 950}, 9100, 4, {40, 1000}}, // would start past the last sample
     };
     for (const auto& z : zooms) {
-        const GraphXView got = zoomAbout(z.view, z.x, z.factor, 100);
+        const GraphXView got = zoomAbout(z.view, z.x, z.factor, 100, 1000);
         EXPECT_DOUBLE_EQ(got.xZoom, z.expected.xZoom) << z.x << " " << z.factor;
         EXPECT_DOUBLE_EQ(got.firstSample, z.expected.firstSample) << z.x << " " << z.factor;
     }
@@ -286,6 +287,9 @@ TEST(ToolWindowPlacement, BesideOrBelowTheMainWindowOnTheScreen) {
          {{0, 340, 723, 300}},
          {0, 640}},
     };
+    // The list right of the main window reaches lower: the graph goes under both.
+    EXPECT_EQ(placeToolWindow(main, 723, 189, screen, graphOrder, {{{690, 0, 268, 590}}}, {}),
+              (PixelPoint{0, 590}));
     for (const PlacementCase& c : cases)
         EXPECT_EQ(placeToolWindow(c.main, c.width, c.height, c.screen, c.order, c.obstacles, {}),
                   c.expected)
