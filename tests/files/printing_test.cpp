@@ -441,6 +441,21 @@ TEST_F(GraphPrintFixture, LastValueAndPrevValueFollowTheLastSample) {
     EXPECT_DOUBLE_EQ(state.graph.GraphPrevValue, 7.5);
 }
 
+TEST_F(GraphPrintFixture, FitYPrintsAFrameWhereTheLimitsLeaveNone) {
+    state.settings.LimitLowV = state.settings.LimitHighV = 0;
+    QPrinter printer(QPrinter::HighResolution);
+    toPdf(printer, path("fit.pdf"));
+    ScreenGraph screen;
+    screen.fitY = true;
+    EXPECT_EQ(printGraphOn(printer, state, 1, screen).outcome, PrintOutcome::Printed);
+    const auto pages = pageLines(path("fit.pdf"));
+    ASSERT_EQ(pages.size(), 1u);
+    ASSERT_GE(pages[0].size(), 2);
+    // Samples 0 to 9 V: a range of 0 to 10 V.
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^10 ?V$")).match(pages[0].front()).hasMatch())
+        << pages[0].front().toStdString();
+}
+
 TEST_F(GraphPrintFixture, ZoomRateZeroPrintsAFrameOfHeightZero) {
     QPrinter printer(QPrinter::HighResolution);
     toPdf(printer, path("flat.pdf"));

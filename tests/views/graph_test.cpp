@@ -634,6 +634,27 @@ TEST_F(GraphWindowFixture, SavesThePictureAsPngAndSvg) {
     EXPECT_TRUE(messages[1].startsWith("Cannot write " + dir.filePath("missing/drawing.svg")));
 }
 
+TEST(GraphWindowPlacement, OpensUnderTheMainWindowAndStaysWhereTheUserMovedIt) {
+    State state;
+    QWidget main;
+    main.setGeometry(20, 30, 700, 300);
+    main.show();
+    GraphWindow window(state, &main);
+    window.show();
+    EXPECT_EQ(window.frameGeometry().topLeft(),
+              QPoint(main.frameGeometry().x(), main.frameGeometry().bottom() + 1));
+    window.hide();
+    main.move(40, 30); // not moved by the user: it follows the main window
+    window.show();
+    EXPECT_EQ(window.frameGeometry().x(), main.frameGeometry().x());
+
+    window.move(300, 600); // the user's place
+    window.close();
+    main.move(60, 30);
+    window.show();
+    EXPECT_EQ(window.pos(), QPoint(300, 600));
+}
+
 TEST_F(GraphWindowFixture, ClosingOnlyHides) {
     window.show();
     EXPECT_TRUE(window.isVisible());
