@@ -323,7 +323,8 @@ QImage GraphWindow::pictureImage() {
 
 void GraphWindow::paintPicture(QPainter& painter) {
     painter.drawImage(QPointF(0, 0), pictureImage());
-    if (!m_cursorSample)
+    // The buffer may have been replaced since the pointer last moved.
+    if (!m_cursorSample || !m_layout.drawn || *m_cursorSample > sampleCount())
         return;
     const double value = m_state.samples.SampleValues[static_cast<std::size_t>(*m_cursorSample)];
     const double scale = Canvas::pixelsPerTwip(*m_pic);
