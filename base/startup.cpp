@@ -125,7 +125,6 @@ void initialiseState(State& state, const std::string& programFolder) {
     state.graph.GraphXZoom = 10.0;
     state.graph.GraphYZoom = 10.0;
     reading.AnalogFullScale = 200;
-    state.graph.GraphXOrigin = 100;
     state.graph.GraphPrevValue = 0.0;
 }
 

@@ -97,15 +97,12 @@ struct Samples {
     bool RecordingUnsaved = false;
 };
 
-// Layout of the trend graph, in twips.
+// Zooms of the trend graph, in twips. Where a frame puts the axes is no
+// shared state: each drawing surface computes its own layout.
 struct Graph {
     double GraphXZoom = 0.0; // twips between samples
     double GraphYZoom = 0.0; // twips per unit of UnitText
     double GraphXScale = 0.0;
-    std::int16_t GraphTopMargin = 0, GraphLeftMargin = 0;
-    std::int16_t GraphXOrigin = 0;
-    std::int16_t GraphAxisY = 0;
-    std::int32_t GraphBaseValue = 0;
     double GraphPrevValue = 0.0;
 };
 

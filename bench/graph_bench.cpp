@@ -1,14 +1,14 @@
-// A full repaint of the trend graph, frame and buffer, onto an offscreen image.
-// The recorder asks for one after every sample, so even a buffer of a million
-// samples must repaint in a few milliseconds.
+// The trend graph with 1 M and 10 M samples on screen (the whole recording
+// fitted into the window), on the offscreen platform:
+// - a whole repaint, as a new size, zoom, pan, limits or colours need it
+//   (goal: < 5 ms at 1 M, < 10 ms at 10 M samples);
+// - a recorded sample added to the kept picture;
+// - the frame computed for a packet.
 #include "base/state.h"
-#include "views/canvas.h"
-#include "views/graphframe.h"
 #include "views/graphwindow.h"
 
 #include <QApplication>
 #include <QImage>
-#include <QPainter>
 
 #include <benchmark/benchmark.h>
 
@@ -18,70 +18,67 @@
 
 namespace {
 
-constexpr std::int32_t kSamples = 1000000;
-constexpr double kDotsPerMeterAt96Dpi = 96 / 0.0254;
-
-std::unique_ptr<zrm::State> bufferedState(double xZoom) {
+std::unique_ptr<zrm::State> bufferedState(std::int32_t samples) {
     auto state = std::make_unique<zrm::State>();
-    state->settings.BufferSize = kSamples;
+    state->settings.BufferSize = samples + 1;
     state->settings.LimitLowV = -5;
     state->settings.LimitHighV = 5;
     state->reading.UnitText.assign(1, 'V');
     state->reading.ActiveLimitLow = -5;
     state->reading.ActiveLimitHigh = 5;
-    state->graph.GraphXZoom = xZoom;
+    state->graph.GraphXZoom = 10;
     state->graph.GraphYZoom = 10;
-    state->samples.SampleValues.resize(kSamples + 1);
-    for (std::int32_t i = 1; i <= kSamples; ++i)
-        state->samples.SampleValues[i] =
+    state->samples.SampleValues.resize(static_cast<std::size_t>(samples) + 2);
+    for (std::int32_t i = 1; i <= samples + 1; ++i)
+        state->samples.SampleValues[static_cast<std::size_t>(i)] =
             4.5 * std::sin(i * 0.0005) + 0.3 * std::sin(i * 0.37) + (i % 9973 == 0 ? 2 : 0);
-    state->samples.FileRecordCount = kSamples;
+    state->samples.FileRecordCount = samples;
     return state;
 }
 
-QImage pictureImage() {
-    QImage image(709, 176, QImage::Format_RGB32);
-    image.setDotsPerMeterX(static_cast<int>(kDotsPerMeterAt96Dpi));
-    image.setDotsPerMeterY(static_cast<int>(kDotsPerMeterAt96Dpi));
-    return image;
-}
+struct ShownGraph {
+    explicit ShownGraph(std::int32_t samples)
+        : state(bufferedState(samples)), window(*state, nullptr) {
+        window.show();
+        window.refresh();
+        window.fitAll();
+        image = QImage(window.picture()->size(), QImage::Format_RGB32);
+        window.picture()->render(&image);
+    }
+    std::unique_ptr<zrm::State> state;
+    zrm::GraphWindow window;
+    QImage image;
+};
 
-// xZoom 10 (the default) shows the first thousand samples; 0.01 squeezes all
-// of them into the picture, the worst case for the drawing.
-void graphRepaint(benchmark::State& bench, double xZoom) {
-    auto state = bufferedState(xZoom);
-    QImage image = pictureImage();
-    const double scale = zrm::Canvas::pixelsPerTwip(image);
+void graphRepaint(benchmark::State& bench) {
+    ShownGraph graph(static_cast<std::int32_t>(bench.range(0)));
     for (auto _ : bench) {
-        QPainter painter(&image);
-        zrm::Canvas canvas(painter, scale, zrm::kGraphPictureWidth, zrm::kGraphPictureHeight,
-                           Qt::black, Qt::yellow);
-        canvas.clear();
-        benchmark::DoNotOptimize(zrm::paintGraph(canvas, *state, 1, scale));
+        graph.window.setColors(Qt::black, Qt::yellow); // the kept picture is gone
+        graph.window.picture()->render(&graph.image);
     }
 }
-BENCHMARK_CAPTURE(graphRepaint, allSamplesShown, 0.01)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(graphRepaint, defaultZoom, 10.0)->Unit(benchmark::kMillisecond);
+BENCHMARK(graphRepaint)->Arg(1000000)->Arg(10000000)->Unit(benchmark::kMillisecond);
 
-// The same through the window's own paint event.
-void graphWindowRender(benchmark::State& bench) {
-    auto state = bufferedState(0.01);
-    zrm::GraphWindow window(*state, nullptr);
-    QImage image = pictureImage();
-    for (auto _ : bench)
-        window.picture()->render(&image);
+void graphAddSample(benchmark::State& bench) {
+    ShownGraph graph(static_cast<std::int32_t>(bench.range(0)));
+    zrm::State& state = *graph.state;
+    const std::int32_t n = state.samples.FileRecordCount + 1;
+    state.reading.LastValue = state.samples.SampleValues[static_cast<std::size_t>(n)];
+    for (auto _ : bench) {
+        // The same sample again and again: the cost of one segment.
+        state.samples.FileRecordCount = n;
+        graph.window.PlotGraphPoint(n);
+        state.samples.FileRecordCount = n - 1;
+    }
 }
-BENCHMARK(graphWindowRender)->Unit(benchmark::kMillisecond);
+BENCHMARK(graphAddSample)->Arg(1000000)->Unit(benchmark::kMicrosecond);
 
-// The thinned polyline alone, without painting.
-void graphPolyline(benchmark::State& bench) {
-    auto state = bufferedState(0.01);
+void graphFrameForPacket(benchmark::State& bench) {
+    ShownGraph graph(static_cast<std::int32_t>(bench.range(0)));
     for (auto _ : bench)
-        benchmark::DoNotOptimize(zrm::graphPolyline(state->graph, state->samples.SampleValues,
-                                                    kSamples, 0.01, 239, zrm::kGraphPictureWidth,
-                                                    1 / 15.0));
+        graph.window.DrawGraphFrame();
 }
-BENCHMARK(graphPolyline)->Unit(benchmark::kMillisecond);
+BENCHMARK(graphFrameForPacket)->Arg(1000000)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

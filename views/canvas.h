@@ -33,6 +33,7 @@ class Canvas {
     // pixel at 96 dpi.
     static double pixelsPerTwip(const QPaintDevice& device);
 
+    QPainter& painter() { return m_painter; }
     double width() const { return m_width; }
     double height() const { return m_height; }
     QColor backColor() const { return m_back; }

@@ -1,8 +1,8 @@
 #include "views/graphframe.h"
 
-#include "base/trim.h"
-
 #include "base/numbertext.h"
+#include "base/trim.h"
+#include "views/samplesummary.h"
 
 #include <algorithm>
 #include <cmath>
@@ -37,62 +37,37 @@ bool drawable(double value, double yZoom, double axisY) {
     return std::isfinite(coordinate) && std::fabs(coordinate) < kCoordinateLimit;
 }
 
-// Thins the points of one run column by column, keeping the first, highest,
-// lowest and last point of each column in their order along the run.
-class ColumnThinner {
-  public:
-    ColumnThinner(GraphRun& out, double pixelsPerTwip) : m_out(out), m_scale(pixelsPerTwip) {}
+// Far beyond any surface; a column's ends are cut to it so that huge but
+// plottable values stay clear of the painter's integer limits.
+constexpr double kColumnYLimit = 1e7;
 
-    void add(GraphPoint p) {
-        if (m_scale <= 0) {
-            m_out.push_back(p);
-            return;
-        }
-        const double column = std::floor(p.x * m_scale);
-        if (m_count == 0 || column != m_column) {
-            flush();
-            m_column = column;
-            m_first = m_top = m_bottom = m_last = {p, 0};
-            m_count = 1;
-            return;
-        }
-        const Indexed point{p, m_count++};
-        if (p.y < m_top.p.y)
-            m_top = point;
-        if (p.y > m_bottom.p.y)
-            m_bottom = point;
-        m_last = point;
+// The x tick step in samples: 10 at the usual zooms, as the frame has always
+// been drawn, else the nearest of 1, 2, 5, 20, 50, 100, ... that keeps ticks
+// kMinTickSpacing apart without leaving the axis bare.
+double xTickStep(double xZoom) {
+    constexpr double kMaxUsualSpacing = 150 * 10.0; // 10 samples at a zoom of 150
+    if (10 * xZoom >= kMinTickSpacing && 10 * xZoom <= kMaxUsualSpacing)
+        return 10;
+    if (10 * xZoom > kMaxUsualSpacing) {
+        for (double step : {5.0, 2.0, 1.0})
+            if (step * xZoom <= kMaxUsualSpacing)
+                return step;
+        return 1;
     }
+    for (double power = 10;; power *= 10)
+        for (double m : {2.0, 5.0, 10.0})
+            if (m * power * xZoom >= kMinTickSpacing || m * power >= 1e15)
+                return m * power;
+}
 
-    void flush() {
-        if (m_count == 0)
-            return;
-        m_out.push_back(m_first.p);
-        const Indexed& early = m_top.index <= m_bottom.index ? m_top : m_bottom;
-        const Indexed& late = m_top.index <= m_bottom.index ? m_bottom : m_top;
-        auto inner = [this](const Indexed& point) {
-            return point.index != m_first.index && point.index != m_last.index;
-        };
-        if (inner(early))
-            m_out.push_back(early.p);
-        if (late.index != early.index && inner(late))
-            m_out.push_back(late.p);
-        if (m_last.index != m_first.index)
-            m_out.push_back(m_last.p);
-        m_count = 0;
-    }
-
-  private:
-    struct Indexed {
-        GraphPoint p;
-        std::int64_t index = 0;
-    };
-    GraphRun& m_out;
-    double m_scale;
-    double m_column = 0;
-    std::int64_t m_count = 0;
-    Indexed m_first, m_top, m_bottom, m_last;
-};
+// Multiples of the 20 y steps that keep ticks apart: every step, then every
+// 5th, 10th, 50th, 100th, ...
+int yTickEvery(double step) {
+    int every = 1;
+    for (int m = 5; every * step < kMinTickSpacing && every < 100000000; m = (m == 5 ? 2 : 5))
+        every *= m;
+    return every;
+}
 
 } // namespace
 
@@ -141,54 +116,68 @@ std::string graphRangeErrorText(std::int32_t low, std::int32_t high, std::string
     return text;
 }
 
-GraphFrame DrawGraphFrame(const Settings& settings, const CurrentReading& reading, Graph& graph,
-                          std::int32_t height, std::int32_t width, std::int16_t onScreen) {
+GraphFrame DrawGraphFrame(const Settings& settings, const CurrentReading& reading,
+                          GraphLayout& layout, std::int32_t height, std::int32_t width,
+                          std::int16_t onScreen, const std::optional<ValueRange>& fitRange) {
     GraphFrame frame;
-    const std::int64_t low = reading.ActiveLimitLow;
-    const std::int64_t high = reading.ActiveLimitHigh;
-    if (low >= high) {
+    const double low = fitRange ? fitRange->low : reading.ActiveLimitLow;
+    const double high = fitRange ? fitRange->high : reading.ActiveLimitHigh;
+    layout.width = width;
+    layout.height = height;
+    if (!(low < high)) {
         frame.rangeError =
             graphRangeErrorText(reading.ActiveLimitLow, reading.ActiveLimitHigh, reading.UnitText);
+        layout.drawn = false;
         return frame;
     }
+    layout.drawn = true;
+    layout.low = low;
+    layout.high = high;
 
     const std::int16_t m = onScreen != 0 ? 50 : 250;
-    graph.GraphLeftMargin = onScreen != 0 ? 100 : 500;
-    graph.GraphXOrigin = graph.GraphLeftMargin;
-    graph.GraphTopMargin = m;
-    graph.GraphBaseValue = low * high < 0 ? 0 : reading.ActiveLimitLow;
+    layout.GraphLeftMargin = onScreen != 0 ? 100 : 500;
+    layout.GraphXOrigin = layout.GraphLeftMargin;
+    layout.GraphTopMargin = m;
+    layout.GraphBaseValue = low * high < 0 ? 0.0 : low;
 
     const double h = height;
-    const double r =
-        static_cast<double>(high - graph.GraphBaseValue) / static_cast<double>(high - low);
+    const double r = (high - layout.GraphBaseValue) / (high - low);
     std::int16_t zoomMargin;
     if (r <= 0.9) {
-        graph.GraphAxisY = toInt16HalfEven((h - 2 * m) * r);
+        layout.GraphAxisY = toInt16HalfEven((h - 2 * m) * r);
         zoomMargin = static_cast<std::int16_t>(5 * m);
     } else {
-        graph.GraphAxisY = toInt16HalfEven((h - 5 * m) * r);
+        layout.GraphAxisY = toInt16HalfEven((h - 5 * m) * r);
         zoomMargin = static_cast<std::int16_t>(8 * m);
     }
-    ComputeGraphYZoom(graph, settings, reading.UnitText, height, zoomMargin);
+    if (fitRange) {
+        layout.GraphYZoom = (h - zoomMargin) / (high - low);
+    } else {
+        Graph zoom;
+        zoom.GraphYZoom = layout.GraphYZoom;
+        ComputeGraphYZoom(zoom, settings, reading.UnitText, height, zoomMargin);
+        layout.GraphYZoom = zoom.GraphYZoom;
+    }
 
-    const double left = graph.GraphLeftMargin;
-    const double axisY = graph.GraphAxisY;
+    const double left = layout.GraphLeftMargin;
+    const double axisY = layout.GraphAxisY;
     frame.axes.push_back({left, double(m), left, h - 2 * m});
     frame.axes.push_back({left, double(m), left - 50, double(m) + 50});
     frame.axes.push_back({left, double(m), left + 50, double(m) + 50});
 
-    frame.labels.push_back({left, 0, "  " + printedNumber(double(high)) + reading.UnitText});
+    frame.labels.push_back({left, 0, "  " + printedNumber(high) + reading.UnitText});
     frame.labels.push_back(
-        {left, axisY, "  " + printedNumber(graph.GraphBaseValue) + reading.UnitText});
+        {left, axisY, "  " + printedNumber(layout.GraphBaseValue) + reading.UnitText});
 
-    const double step = static_cast<double>(high - low) / 20 * graph.GraphYZoom;
+    const double step = (high - low) / 20 * layout.GraphYZoom;
     if (std::isfinite(step) && step > 0) {
+        const int every = yTickEvery(step);
         auto tick = [left](int i, double y) {
             return GraphLine{left, y, left + (i % 5 == 0 ? 80.0 : 50.0), y};
         };
-        for (int i = 1; i <= kMaxTicks && axisY + i * step < h - m; ++i)
+        for (int i = every, n = 0; n < kMaxTicks && axisY + i * step < h - m; i += every, ++n)
             frame.ticksBelow.push_back(tick(i, axisY + i * step));
-        for (int i = 1; i <= kMaxTicks && axisY - i * step > m; ++i)
+        for (int i = every, n = 0; n < kMaxTicks && axisY - i * step > m; i += every, ++n)
             frame.ticksAbove.push_back(tick(i, axisY - i * step));
     }
 
@@ -198,15 +187,21 @@ GraphFrame DrawGraphFrame(const Settings& settings, const CurrentReading& readin
     frame.axes.push_back({axisEnd, axisY, axisEnd - m, axisY + 50});
 
     const double tickEnd = static_cast<double>(width) - 4 * left;
-    const double xZoom = graph.GraphXZoom;
+    const double xZoom = layout.GraphXZoom;
+    const double first = std::isfinite(layout.firstSample) ? std::max(0.0, layout.firstSample) : 0;
     if (std::isfinite(xZoom) && xZoom > 0) {
-        for (int i = 1; i <= kMaxTicks; ++i) {
-            const double x = left + 10.0 * i * xZoom;
+        const double every = xTickStep(xZoom);
+        // Ticks sit on multiples of the step, right of the vertical axis.
+        for (double k = std::floor(first / every) + 1, n = 0; n < kMaxTicks; ++k, ++n) {
+            const double sample = k * every;
+            const double x = left + (sample - first) * xZoom;
             if (!(x < tickEnd))
                 break;
-            if (i % 10 == 0) {
+            if (x <= left)
+                continue;
+            if (std::fmod(k, 10) == 0) {
                 frame.ticksAlong.push_back({x, axisY, x, axisY - 80});
-                frame.labels.push_back({x - 150, axisY, printedNumber(i * 10.0)});
+                frame.labels.push_back({x - 150, axisY, printedNumber(sample)});
             } else {
                 frame.ticksAlong.push_back({x, axisY, x, axisY - 50});
             }
@@ -215,69 +210,133 @@ GraphFrame DrawGraphFrame(const Settings& settings, const CurrentReading& readin
     return frame;
 }
 
-std::optional<GraphLine> PlotGraphPoint(Graph& graph, double value, std::int32_t n, double xZoom,
-                                        double yZoom, double width) {
+std::optional<GraphLine> PlotGraphPoint(Graph& graph, const GraphLayout& layout, double value,
+                                        std::int32_t n) {
     const double previous = graph.GraphPrevValue;
     graph.GraphPrevValue = value;
-    const double x0 = (static_cast<double>(n) - 1) * xZoom + graph.GraphXOrigin;
-    if (!(x0 < width))
+    if (!layout.drawn)
         return std::nullopt;
-    if (!drawable(previous, yZoom, graph.GraphAxisY) || !drawable(value, yZoom, graph.GraphAxisY))
+    const double x0 = layout.x(static_cast<double>(n) - 1);
+    if (!(x0 < layout.width))
         return std::nullopt;
-    return GraphLine{x0, graph.GraphAxisY - (previous - graph.GraphBaseValue) * yZoom,
-                     static_cast<double>(n) * xZoom + graph.GraphXOrigin,
-                     graph.GraphAxisY - (value - graph.GraphBaseValue) * yZoom};
+    if (!drawable(previous, layout.GraphYZoom, layout.GraphAxisY) ||
+        !drawable(value, layout.GraphYZoom, layout.GraphAxisY))
+        return std::nullopt;
+    return GraphLine{x0, layout.y(previous), layout.x(n), layout.y(value)};
 }
 
-std::vector<GraphRun> graphPolyline(Graph& graph, std::span<const double> sampleValues,
-                                    std::int32_t count, double xZoom, double yZoom, double width,
-                                    double pixelsPerTwip) {
-    const std::int64_t available =
-        sampleValues.empty() ? 0 : static_cast<std::int64_t>(sampleValues.size()) - 1;
-    const std::int64_t last = std::clamp<std::int64_t>(count, 0, available);
+namespace {
 
+// One point per sample, a run broken where a sample cannot be drawn.
+std::vector<GraphRun> exactPolyline(const GraphLayout& layout, std::span<const double> values,
+                                    std::int64_t last) {
     std::vector<GraphRun> runs;
     GraphRun run;
-    ColumnThinner thinner(run, pixelsPerTwip);
     auto endRun = [&] {
-        thinner.flush();
         if (run.size() >= 2)
             runs.push_back(std::move(run));
         run.clear();
     };
-
-    const double origin = graph.GraphXOrigin;
-    const double axisY = graph.GraphAxisY;
-    const double base = graph.GraphBaseValue;
-    auto point = [&](std::int64_t n, double value) {
-        return GraphPoint{static_cast<double>(n) * xZoom + origin, axisY - (value - base) * yZoom};
+    const double yZoom = layout.GraphYZoom;
+    const double axisY = layout.GraphAxisY;
+    auto valueOf = [&](std::int64_t n) {
+        return n == 0 ? 0.0 : values[static_cast<std::size_t>(n)];
     };
-
-    double previous = 0.0;
+    const std::int64_t start =
+        std::clamp<std::int64_t>(static_cast<std::int64_t>(std::floor(layout.firstSample)) + 1, 1,
+                                 std::max<std::int64_t>(last, 1));
+    double previous = valueOf(start - 1);
     bool previousDrawable = drawable(previous, yZoom, axisY);
-    bool inRun = false;
-    for (std::int64_t n = 1; n <= last; ++n) {
-        const double x0 = static_cast<double>(n - 1) * xZoom + origin;
-        if (!(x0 < width))
+    for (std::int64_t n = start; n <= last; ++n) {
+        if (!(layout.x(static_cast<double>(n - 1)) < layout.width))
             break;
-        const double value = sampleValues[static_cast<std::size_t>(n)];
+        const double value = valueOf(n);
         const bool valueDrawable = drawable(value, yZoom, axisY);
         if (previousDrawable && valueDrawable) {
-            if (!inRun) {
-                thinner.add(point(n - 1, previous));
-                inRun = true;
-            }
-            thinner.add(point(n, value));
-        } else if (inRun) {
+            if (run.empty())
+                run.push_back({layout.x(static_cast<double>(n - 1)), layout.y(previous)});
+            run.push_back({layout.x(static_cast<double>(n)), layout.y(value)});
+        } else {
             endRun();
-            inRun = false;
         }
         previous = value;
         previousDrawable = valueDrawable;
     }
     endRun();
-    graph.GraphPrevValue = last > 0 ? sampleValues[static_cast<std::size_t>(last)] : 0.0;
     return runs;
+}
+
+// One pixel column at a time from the summary: first, lowest, highest and
+// last sample of the column, joined to the next column.
+std::vector<GraphRun> columnPolyline(const GraphLayout& layout, std::span<const double> values,
+                                     std::int64_t last, double pixelsPerTwip,
+                                     const SampleSummary& summary) {
+    std::vector<GraphRun> runs;
+    GraphRun run;
+    auto endRun = [&] {
+        if (run.size() >= 2)
+            runs.push_back(std::move(run));
+        run.clear();
+    };
+    auto y = [&](double value) {
+        return std::clamp(layout.y(value), -kColumnYLimit, kColumnYLimit);
+    };
+    // The first sample at or right of a twip position.
+    auto sampleFrom = [&](double xTwips) {
+        return static_cast<std::int64_t>(std::ceil(layout.sampleAt(xTwips)));
+    };
+    const auto firstColumn =
+        static_cast<std::int64_t>(std::floor(layout.GraphXOrigin * pixelsPerTwip));
+    const auto lastColumn = static_cast<std::int64_t>(std::ceil(layout.width * pixelsPerTwip));
+    // The polyline starts from 0 at sample 0, joined to the first column.
+    if (layout.firstSample <= 0 && plottable(0.0))
+        run.push_back({layout.x(0), y(0)});
+    for (std::int64_t c = firstColumn; c < lastColumn; ++c) {
+        const std::int64_t from = std::max<std::int64_t>(1, sampleFrom(c / pixelsPerTwip));
+        const std::int64_t to = std::min(last, sampleFrom((c + 1) / pixelsPerTwip) - 1);
+        if (from > to) {
+            if (from > last)
+                break;
+            continue;
+        }
+        const double x = (static_cast<double>(c) + 0.5) / pixelsPerTwip;
+        const double firstValue = values[static_cast<std::size_t>(from)];
+        const double lastValue = values[static_cast<std::size_t>(to)];
+        const auto range = summary.range(values, from, to);
+        if (!range) {
+            endRun();
+            continue;
+        }
+        if (plottable(firstValue))
+            run.push_back({x, y(firstValue)});
+        else
+            endRun();
+        run.push_back({x, y(range->low)});
+        run.push_back({x, y(range->high)});
+        if (plottable(lastValue)) {
+            run.push_back({x, y(lastValue)});
+        } else {
+            endRun();
+        }
+    }
+    endRun();
+    return runs;
+}
+
+} // namespace
+
+std::vector<GraphRun> graphPolyline(const GraphLayout& layout, std::span<const double> sampleValues,
+                                    std::int32_t count, double pixelsPerTwip,
+                                    const SampleSummary* summary) {
+    if (!layout.drawn)
+        return {};
+    const std::int64_t available =
+        sampleValues.empty() ? 0 : static_cast<std::int64_t>(sampleValues.size()) - 1;
+    const std::int64_t last = std::clamp<std::int64_t>(count, 0, available);
+    const bool dense = pixelsPerTwip > 0 && layout.GraphXZoom * pixelsPerTwip < 1;
+    if (dense && summary && summary->count() >= last)
+        return columnPolyline(layout, sampleValues, last, pixelsPerTwip, *summary);
+    return exactPolyline(layout, sampleValues, last);
 }
 
 } // namespace zrm

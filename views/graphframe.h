@@ -24,16 +24,51 @@ inline constexpr std::int16_t kGraphOptionsZoomMargin = 250;
 // the window and the printer draw the same list.
 struct GraphLine {
     double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    bool operator==(const GraphLine&) const = default;
 };
 
 // A text whose top left corner sits at x, y.
 struct GraphText {
     double x = 0, y = 0;
     std::string text;
+    bool operator==(const GraphText&) const = default;
 };
 
 struct GraphPoint {
     double x = 0, y = 0;
+};
+
+// Where a frame puts things on one surface: the window keeps its own, a
+// printout computes its own, so drawing never changes the shared state.
+struct GraphLayout {
+    // Chosen before the frame is computed: twips per sample and the sample
+    // number (possibly fractional) that sits on the vertical axis.
+    double GraphXZoom = 10.0;
+    double firstSample = 0.0;
+
+    // Set by DrawGraphFrame.
+    std::int16_t GraphTopMargin = 0, GraphLeftMargin = 0;
+    std::int16_t GraphXOrigin = 100; // x of firstSample
+    std::int16_t GraphAxisY = 0;     // y of the horizontal axis
+    double GraphBaseValue = 0.0;     // the value on the horizontal axis
+    double GraphYZoom = 10.0;        // twips per unit of UnitText; kept when it cannot be computed
+    double low = 0.0, high = 0.0;    // the vertical range the frame shows
+    std::int32_t width = 0, height = 0;
+    bool drawn = false; // false after a range error
+
+    double x(double n) const { return GraphXOrigin + (n - firstSample) * GraphXZoom; }
+    double y(double value) const { return GraphAxisY - (value - GraphBaseValue) * GraphYZoom; }
+    // The sample number at x, fractional.
+    double sampleAt(double xTwips) const {
+        return firstSample + (xTwips - GraphXOrigin) / GraphXZoom;
+    }
+
+    bool operator==(const GraphLayout&) const = default;
+};
+
+// A closed range of values; low > high when it holds none.
+struct ValueRange {
+    double low = 0.0, high = 0.0;
 };
 
 struct GraphFrame {
@@ -45,6 +80,7 @@ struct GraphFrame {
     std::vector<GraphLine> ticksAbove; // on the vertical axis, from the base line upwards
     std::vector<GraphLine> ticksAlong; // on the horizontal axis, one every 10 samples
     std::vector<GraphText> labels;     // top limit, base value, then the sample numbers
+    bool operator==(const GraphFrame&) const = default;
 };
 
 // The range limits of the quantity that unitText names ("V" and "mV" share the
@@ -66,36 +102,46 @@ void ComputeGraphYZoom(Graph& graph, const Settings& settings, std::string_view 
 void selectLimitsForUnit(const Settings& settings, CurrentReading& reading);
 
 // The axes, ticks and labels of a surface height x width twips for the active
-// limits, or only the range error text when low >= high. onScreen non-zero
-// gives the window's narrow margins, 0 the printer's. Sets GraphLeftMargin,
-// GraphTopMargin, GraphXOrigin, GraphAxisY, GraphBaseValue and GraphYZoom.
-GraphFrame DrawGraphFrame(const Settings& settings, const CurrentReading& reading, Graph& graph,
-                          std::int32_t height, std::int32_t width, std::int16_t onScreen);
+// limits, or only the range error text when low >= high. With fitRange (Fit
+// Y) that range replaces the limits and there is no range error. onScreen
+// non-zero gives the window's narrow margins, 0 the printer's. Fills the
+// layout's frame fields from its GraphXZoom and firstSample. Ticks are never
+// closer than kMinTickSpacing: along the x axis one every 10 samples at the
+// usual zooms, every 1, 2, 5, 20, 50, 100, ... samples beyond them; on the y
+// axis only every 5th, 10th, 50th, ... of the 20 steps of the range.
+GraphFrame DrawGraphFrame(const Settings& settings, const CurrentReading& reading,
+                          GraphLayout& layout, std::int32_t height, std::int32_t width,
+                          std::int16_t onScreen, const std::optional<ValueRange>& fitRange = {});
+
+// Ticks closer than this (twips; 5 pixels at 96 dpi) would blur into a bar.
+inline constexpr double kMinTickSpacing = 75.0;
 
 // The status bar text for limits that leave no range, as "Range error: low --
 //  0V  high --  0V" shows it.
 std::string graphRangeErrorText(std::int32_t low, std::int32_t high, std::string_view unitText);
 
-// The segment from sample n - 1 (at GraphPrevValue) to sample n (at value) on
-// a surface width twips wide. Nothing when the segment would start at or
-// beyond the right edge (the graph does not scroll) or when either end lies so
-// far out that its coordinate cannot be drawn. GraphPrevValue becomes value
-// in every case.
-std::optional<GraphLine> PlotGraphPoint(Graph& graph, double value, std::int32_t n, double xZoom,
-                                        double yZoom, double width);
+// The segment from sample n - 1 (at GraphPrevValue) to sample n (at value) in
+// the layout. Nothing when the segment would start at or beyond the right edge
+// (the graph does not scroll) or when either end lies so far out that its
+// coordinate cannot be drawn. GraphPrevValue becomes value in every case.
+std::optional<GraphLine> PlotGraphPoint(Graph& graph, const GraphLayout& layout, double value,
+                                        std::int32_t n);
 
 // A connected piece of the plotted polyline.
 using GraphRun = std::vector<GraphPoint>;
 
+class SampleSummary;
+
 // What a repaint plots: samples 1 to count of sampleValues (index 0 unused,
-// count cut to the buffer) from value 0 at sample 0, segment by segment as
-// PlotGraphPoint decides, joined into runs. Where several points fall into one
-// device pixel column (pixelsPerTwip wide; 0 keeps every point) only the first,
-// highest, lowest and last of them are kept, which covers the same pixels, so
-// a million samples cost a few thousand points. GraphPrevValue is left at the
-// last sample, as plotting them one by one leaves it.
-std::vector<GraphRun> graphPolyline(Graph& graph, std::span<const double> sampleValues,
-                                    std::int32_t count, double xZoom, double yZoom, double width,
-                                    double pixelsPerTwip);
+// count cut to the buffer) from value 0 at sample 0, as PlotGraphPoint draws
+// them one by one, joined into runs, from the first sample left of the
+// vertical axis on. Where samples are closer than a device pixel
+// (pixelsPerTwip; 0 draws every segment) each pixel column is drawn from the
+// summary's lowest and highest sample of the column with the first and last
+// of them, which covers the same pixels: the cost follows the width, not the
+// samples. The summary must hold the samples.
+std::vector<GraphRun> graphPolyline(const GraphLayout& layout, std::span<const double> sampleValues,
+                                    std::int32_t count, double pixelsPerTwip,
+                                    const SampleSummary* summary = nullptr);
 
 } // namespace zrm

@@ -1,17 +1,22 @@
 #pragma once
 
+#include "base/messagebox.h"
 #include "base/state.h"
 #include "views/graphframe.h"
+#include "views/samplesummary.h"
+#include "views/toolplacement.h"
 
 #include <QColor>
+#include <QImage>
 #include <QWidget>
 
-#include <optional>
-#include <string>
-
 #include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
 #include <vector>
 
+class QLabel;
 class QPainter;
 class QPushButton;
 
@@ -26,78 +31,132 @@ void paintGraphFrame(Canvas& canvas, const GraphFrame& frame);
 // Draws the runs of graphPolyline, each as one polyline.
 void paintGraphRuns(Canvas& canvas, const std::vector<GraphRun>& runs);
 
-// The whole graph from the state onto a canvas the caller has prepared: the
-// frame for the canvas's size (whole twips) and every buffered sample, thinned
-// to the device's pixel columns (pixelsPerTwip). onScreen as for
-// DrawGraphFrame. Returns the frame, whose range error the caller reports.
-GraphFrame paintGraph(Canvas& canvas, State& state, std::int16_t onScreen, double pixelsPerTwip);
+// Frame and samples 1..count as the layout places them, samples cut off left
+// of the vertical axis; pixel columns from the summary where samples are
+// denser than device pixels (pixelsPerTwip).
+void paintGraphPicture(Canvas& canvas, const GraphFrame& frame, const GraphLayout& layout,
+                       std::span<const double> values, std::int32_t count, double pixelsPerTwip,
+                       const SampleSummary* summary);
 
-// frmGraph: the trend graph of the current log buffer in a fixed-size tool
-// window. Every repaint draws the frame and all buffered samples from the
-// state, so the calls below change the state or compute, then schedule a
-// repaint. Closing the window by its title bar only hides it.
+// The Fit Y range for samples first..last of the summary: round ends around
+// them; the limits when none of them is plottable and the limits leave a
+// range, else -1 to 1, so Fit Y never shows a range error.
+ValueRange fitYRange(const SampleSummary& summary, std::span<const double> values,
+                     std::int64_t first, std::int64_t last, std::int32_t limitLow,
+                     std::int32_t limitHigh);
+
+// What the status bar adds to a range error.
+inline constexpr const char* kRangeErrorHint =
+    " \u2014 Fit Y in the graph, or set limits in Option \u203a Configure";
+
+// frmGraph: the trend graph of the current log buffer in a resizable tool
+// window. The picture is kept in an image: a recorded sample adds its segment
+// there, and only a new frame (a new size, zoom, pan, limits or buffer)
+// draws it whole again. The mouse wheel zooms the x axis about the pointer,
+// dragging pans, Fit (key F) shows the whole recording, Fit Y scales the y
+// axis to the samples shown; a readout follows the pointer, and the context
+// menu saves the picture as PNG or SVG. Closing the window by its title bar
+// only hides it.
 class GraphWindow : public QWidget {
     Q_OBJECT
   public:
-    // The main window places the graph right under itself when it is shown.
+    // The main window gets the graph beside or under itself when it is shown.
     GraphWindow(State& state, QWidget* mainWindow);
 
     void setColors(const QColor& back, const QColor& fore);
 
     // The on-screen frame for the current limits and unit: computed at once,
-    // so a range error is reported now, then repainted.
+    // so a range error is reported now, then repainted when it changed.
     void DrawGraphFrame();
-    // Clears the picture and draws frame and every buffered sample again.
+    // The buffer was replaced or changed in place: draws it all again.
     void refresh();
-    // Sample n has just been buffered (LastValue); the picture shows it at the
-    // next repaint. GraphPrevValue becomes LastValue.
+    // Sample n has just been buffered (LastValue): its segment is added to
+    // the picture. GraphPrevValue becomes LastValue.
     void PlotGraphPoint(int n);
     // Selects the limits of the quantity UnitText names, then DrawGraphFrame.
     void RedrawGraphForUnit();
+
+    // Fit: the whole recording across the picture.
+    void fitAll();
+    // Fit Y: the y axis from the samples shown instead of the limits.
+    void setFitY(bool on);
+    bool fitY() const { return m_fitY; }
+    // Wheel zoom about a point of the picture (twips); factor > 1 zooms in.
+    void zoomAt(double xTwips, double factor);
+    // Drag: the content moves right by dxTwips.
+    void panBy(double dxTwips);
+    // The readout for the pointer at xTwips in the picture; empty when it
+    // points at no sample.
+    void pointAt(std::optional<double> xTwips);
+    QString readoutText() const;
+
+    // The picture as it is shown, without the cursor.
+    QImage pictureImage();
+    // Writes the picture as PNG or SVG; false after a message naming the file.
+    bool savePng(const QString& fileName);
+    bool saveSvg(const QString& fileName);
 
     // Size of the drawing area pic in whole twips.
     std::int32_t pictureWidthTwips() const;
     std::int32_t pictureHeightTwips() const;
     QWidget* picture() const { return m_pic; }
+    const GraphLayout& layout() const { return m_layout; }
+    const SampleSummary& summary() const { return m_summary; }
 
-    // Top left of the window frame: under the main window's frame, at its
-    // left, pulled up so that it ends on the screen.
-    static QPoint placement(const QRect& mainFrame, const QSize& ownFrame, const QRect& screen);
+    // Where the context menu's save commands ask for a file name; a save
+    // dialog unless replaced (tests). An empty name saves nothing.
+    void setFileNameAsker(std::function<QString(const QString& filter)> asker);
+    void setMessageHandler(MessageHandler handler);
 
   signals:
-    // "Range error: low -- …" for status bar panel 1.
+    // "Range error: low -- …" and the hint for status bar panel 1.
     void rangeError(const QString& text);
     // A frame was drawn: the limits of the current quantity are usable.
     void rangeValid();
 
   protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
   private:
-    void paintPicture(QPainter& painter);
-    // Computes the frame on screen and reports a range error; true when what
-    // the frame shows differs from the last one computed.
+    void layoutParts();
+    // Computes the on-screen frame and reports a range error; true when the
+    // layout or the frame changed, which invalidates the picture.
     bool computeFrame();
+    void frameChanged();
+    void renderPicture();
+    void paintPicture(QPainter& painter);
+    void showContextMenu(const QPoint& globalPos);
+    void saveAs(const QString& filter, bool svg);
     void setXZoom();
-
-    // What a frame shows; a packet that leaves it alone needs no repaint.
-    struct FrameKey {
-        std::string rangeError, unit;
-        std::int32_t low = 0, high = 0, base = 0;
-        std::int16_t axisY = 0, leftMargin = 0;
-        double yZoom = 0.0;
-        bool operator==(const FrameKey&) const = default;
-    };
+    std::int32_t sampleCount() const;
 
     State& m_state;
-    QWidget* m_mainWindow;
     QWidget* m_pic;        // the drawing area
     QPushButton* m_btnSet; // "Set X Zoom"
+    QPushButton* m_btnFit;
+    QPushButton* m_btnFitY;
+    QLabel* m_readout;
     QColor m_back = Qt::black;
     QColor m_fore = Qt::yellow;
-    bool m_placed = false;
-    std::optional<FrameKey> m_lastFrame;
+    ToolWindowPlacer m_placer;
+
+    double m_firstSample = 0.0;
+    bool m_fitY = false;
+    GraphLayout m_layout;
+    GraphFrame m_frame;
+    SampleSummary m_summary;
+    QImage m_cache;
+    bool m_cacheValid = false;
+    std::optional<std::int64_t> m_cursorSample;
+    std::optional<QPointF> m_dragStart; // twips
+    double m_dragFirstSample = 0.0;
+
+    std::function<QString(const QString&)> m_askFileName;
+    MessageHandler m_message;
 };
 
 } // namespace zrm

@@ -7,7 +7,6 @@
 #include <QCloseEvent>
 #include <QFont>
 #include <QHeaderView>
-#include <QScreen>
 #include <QTableView>
 #include <QTimer>
 
@@ -126,8 +125,10 @@ class ListRowsModel : public QAbstractTableModel {
 };
 
 ListWindow::ListWindow(QWidget* mainWindow)
-    : QWidget(mainWindow, Qt::Tool), m_mainWindow(mainWindow), m_model(new ListRowsModel(this)),
-      m_grd(new QTableView(this)) {
+    : QWidget(mainWindow, Qt::Tool), m_model(new ListRowsModel(this)), m_grd(new QTableView(this)),
+      m_placer(
+          this, mainWindow,
+          {PlacementSide::Right, PlacementSide::Below, PlacementSide::Left, PlacementSide::Above}) {
     setObjectName(QStringLiteral("frmList"));
     setWindowTitle(QStringLiteral("List"));
     m_grd->setObjectName(QStringLiteral("grd"));
@@ -198,22 +199,14 @@ void ListWindow::setGridColors(const GridColors& c) {
                  name(c.linesFixed)));
 }
 
-QPoint ListWindow::placement(const QRect& mainFrame, const QSize& ownFrame, const QRect& screen) {
-    int left = mainFrame.x() + mainFrame.width();
-    const int screenRight = screen.x() + screen.width();
-    if (left + ownFrame.width() > screenRight)
-        left = screenRight - ownFrame.width();
-    return {left, mainFrame.y()};
+void ListWindow::showEvent(QShowEvent* event) {
+    m_placer.place();
+    QWidget::showEvent(event);
 }
 
-void ListWindow::showEvent(QShowEvent* event) {
-    if (!m_placed && m_mainWindow) {
-        if (const QScreen* screen = m_mainWindow->screen())
-            move(placement(m_mainWindow->frameGeometry(), frameGeometry().size(),
-                           screen->availableGeometry()));
-        m_placed = true;
-    }
-    QWidget::showEvent(event);
+void ListWindow::hideEvent(QHideEvent* event) {
+    m_placer.hidden();
+    QWidget::hideEvent(event);
 }
 
 void ListWindow::closeEvent(QCloseEvent* event) {

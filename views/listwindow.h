@@ -1,5 +1,7 @@
 #pragma once
 
+#include "views/toolplacement.h"
+
 #include <QColor>
 #include <QWidget>
 
@@ -16,7 +18,7 @@ class ListRowsModel;
 class ListWindow : public QWidget {
     Q_OBJECT
   public:
-    // The list opens to the right of the main window the first time it shows.
+    // The list opens beside the main window, to its right where there is room.
     explicit ListWindow(QWidget* mainWindow);
     ~ListWindow() override;
 
@@ -39,19 +41,15 @@ class ListWindow : public QWidget {
 
     QTableView* grid() const { return m_grd; }
 
-    // Top left of the window frame: right of the main window's frame at its
-    // top, pulled left so that it ends on the screen.
-    static QPoint placement(const QRect& mainFrame, const QSize& ownFrame, const QRect& screen);
-
   protected:
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
   private:
-    QWidget* m_mainWindow;
     ListRowsModel* m_model;
     QTableView* m_grd;
-    bool m_placed = false;
+    ToolWindowPlacer m_placer;
 };
 
 } // namespace zrm

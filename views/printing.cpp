@@ -2,8 +2,10 @@
 
 #include "base/messagebox.h"
 #include "views/canvas.h"
+#include "views/graphview.h"
 #include "views/graphwindow.h"
 #include "views/printlayout.h"
+#include "views/samplesummary.h"
 #include "views/scaledialog.h"
 
 #include <QDir>
@@ -31,6 +33,9 @@ constexpr std::int32_t kProgressStep = 200;
 
 // Progress shows only for a printout that lasts longer than this.
 constexpr int kProgressDelayMs = 500;
+
+// The left margin of every printed graph frame.
+constexpr double kPrintLeftMargin = 500;
 
 QString qText(const std::string& text) {
     return QString::fromStdString(text);
@@ -117,20 +122,34 @@ GraphPrintResult printGraphOn(QPrinter& printer, State& state, double zoomRate,
     }
     painter.setFont(printFont());
     Canvas canvas(painter, scale, result.width, result.height, Qt::white, Qt::black);
-    state.graph.GraphPrevValue = 0;
-    paintGraph(canvas, state, 0, scale);
-    // The plotting takes each sample through LastValue; the last one stays.
+
     const Samples& samples = state.samples;
-    const std::int64_t plotted =
-        std::min<std::int64_t>({state.settings.BufferSize, samples.FileRecordCount,
-                                static_cast<std::int64_t>(samples.SampleValues.size()) - 1});
-    if (plotted > 0)
-        state.reading.LastValue = samples.SampleValues[static_cast<std::size_t>(plotted)];
+    const std::span<const double> values = samples.SampleValues;
+    const auto count = static_cast<std::int32_t>(std::max<std::int64_t>(
+        0, std::min<std::int64_t>({state.settings.BufferSize, samples.FileRecordCount,
+                                   static_cast<std::int64_t>(values.size()) - 1})));
+    SampleSummary summary;
+    summary.update(values, count);
+    GraphLayout layout;
+    layout.GraphXZoom = state.graph.GraphXZoom;
+    layout.GraphYZoom = state.graph.GraphYZoom;
+    std::optional<ValueRange> range;
+    if (screen.fitY) {
+        const SampleSpan shown =
+            visibleSamples({layout.GraphXZoom, 0.0}, kPrintLeftMargin, result.width, count);
+        range = fitYRange(summary, values, shown.first, shown.last, state.reading.ActiveLimitLow,
+                          state.reading.ActiveLimitHigh);
+    }
+    const GraphFrame frame = DrawGraphFrame(state.settings, state.reading, layout, result.height,
+                                            result.width, 0, range);
+    paintGraphPicture(canvas, frame, layout, values, count, scale, &summary);
+    // The plotting takes each sample through LastValue; the last one stays.
+    const double last = count > 0 ? values[static_cast<std::size_t>(count)] : 0.0;
+    state.graph.GraphPrevValue = last;
+    if (count > 0)
+        state.reading.LastValue = last;
     painter.end();
     result.outcome = PrintOutcome::Printed;
-
-    if (screen.drawFrame)
-        screen.drawFrame();
     return result;
 }
 
@@ -239,6 +258,7 @@ void Printing::printGraphNow() {
         screen.pictureHeight = m_graphWindow->pictureHeightTwips();
         screen.pictureWidth = m_graphWindow->pictureWidthTwips();
         screen.drawFrame = [window = m_graphWindow] { window->DrawGraphFrame(); };
+        screen.fitY = m_graphWindow->fitY();
     }
     const GraphPrintResult result =
         printGraphOn(*m_printer, m_state, m_state.graph.GraphXScale, screen);

@@ -51,11 +51,12 @@ struct ScreenGraph {
     // Size of the window's picture in twips: the printout keeps its proportions.
     std::int32_t pictureHeight = kGraphPictureHeight;
     std::int32_t pictureWidth = kGraphPictureWidth;
-    // Draws the frame on the window's picture with its on-screen margins. Runs
-    // before the printout (with the limits of the current unit selected) and
-    // again after it, so the graph fields that the paper's frame set are the
-    // window's again.
+    // Draws the frame on the window's picture for the limits of the current
+    // unit, which the printout selects first. The printout computes its own
+    // frame, so the window's stays as it was.
     std::function<void()> drawFrame;
+    // The window's Fit Y choice: the printout scales to the samples it prints.
+    bool fitY = false;
 };
 
 struct GraphPrintResult {
@@ -65,8 +66,9 @@ struct GraphPrintResult {
 
 // The graph printout at the width of the drawing area and zoomRate times the
 // window's proportions in height (0 or less: a frame of height 0), with the
-// printer's margins, and every buffered sample. Leaves LastValue at the last
-// sample and GraphPrevValue as the plotting left it.
+// printer's margins, and every buffered sample from sample 0 on. Leaves
+// LastValue and GraphPrevValue at the last sample, as plotting them one by
+// one would.
 GraphPrintResult printGraphOn(QPrinter& printer, State& state, double zoomRate,
                               const ScreenGraph& screen);
 

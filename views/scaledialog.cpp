@@ -57,7 +57,9 @@ void ScaleDialog::setLabelText(const QString& text) {
 }
 
 void ScaleDialog::setText(const QString& text) {
+    // Selected, so that typing a new rate replaces the old one.
     m_txtX->setText(text);
+    m_txtX->selectAll();
 }
 
 QString ScaleDialog::text() const {

@@ -70,7 +70,6 @@ TEST_F(StartupTest, EmptyFolderStartsWithDefaults) {
     EXPECT_EQ(state.samples.LogFileNumber, 0);
     EXPECT_EQ(state.graph.GraphXZoom, 10.0);
     EXPECT_EQ(state.graph.GraphYZoom, 10.0);
-    EXPECT_EQ(state.graph.GraphXOrigin, 100);
     EXPECT_EQ(state.graph.GraphPrevValue, 0.0);
 
     EXPECT_EQ(state.tables.KTypeTable.front().temperature, -270);

@@ -1,17 +1,30 @@
 #include "views/graphframe.h"
 #include "views/graphwindow.h"
+#include "views/samplesummary.h"
 #include "views/scaledialog.h"
 
+#include "views/canvas.h"
+#include "views/graphview.h"
+
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QPushButton>
+#include <QShortcut>
+#include <QTemporaryDir>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <functional>
 #include <vector>
 
 namespace zrm {
@@ -24,11 +37,12 @@ struct GraphFixture : ::testing::Test {
     Settings settings;
     CurrentReading reading;
     Graph graph;
+    GraphLayout layout;
 
     void SetUp() override {
-        graph.GraphXZoom = 10;
-        graph.GraphYZoom = 10;
-        graph.GraphXOrigin = 100;
+        layout.GraphYZoom = 10;
+        layout.GraphXZoom = 10;
+        layout.GraphYZoom = 10;
     }
 
     GraphFrame frame(std::int16_t low, std::int16_t high, const char* unit = "V",
@@ -38,7 +52,7 @@ struct GraphFixture : ::testing::Test {
         reading.ActiveLimitLow = low;
         reading.ActiveLimitHigh = high;
         reading.UnitText = unit;
-        return DrawGraphFrame(settings, reading, graph, height, kWidth, onScreen);
+        return DrawGraphFrame(settings, reading, layout, height, kWidth, onScreen);
     }
 };
 
@@ -49,12 +63,12 @@ double length(const GraphLine& l) {
 TEST_F(GraphFixture, ZeroToTenVoltsPutsTheAxisAtTheBottom) {
     const GraphFrame f = frame(0, 10);
     EXPECT_TRUE(f.rangeError.empty());
-    EXPECT_EQ(graph.GraphBaseValue, 0);
-    EXPECT_EQ(graph.GraphLeftMargin, 100);
-    EXPECT_EQ(graph.GraphXOrigin, 100);
-    EXPECT_EQ(graph.GraphTopMargin, 50);
-    EXPECT_EQ(graph.GraphAxisY, 2390);
-    EXPECT_DOUBLE_EQ(graph.GraphYZoom, 224.0);
+    EXPECT_EQ(layout.GraphBaseValue, 0);
+    EXPECT_EQ(layout.GraphLeftMargin, 100);
+    EXPECT_EQ(layout.GraphXOrigin, 100);
+    EXPECT_EQ(layout.GraphTopMargin, 50);
+    EXPECT_EQ(layout.GraphAxisY, 2390);
+    EXPECT_DOUBLE_EQ(layout.GraphYZoom, 224.0);
 
     ASSERT_EQ(f.ticksAbove.size(), 20u);
     ASSERT_EQ(f.ticksBelow.size(), 1u);
@@ -85,45 +99,45 @@ TEST_F(GraphFixture, ZeroToTenVoltsPutsTheAxisAtTheBottom) {
 
 TEST_F(GraphFixture, RangeAcrossZeroCentresTheAxis) {
     const GraphFrame f = frame(-5, 5);
-    EXPECT_EQ(graph.GraphBaseValue, 0);
-    EXPECT_EQ(graph.GraphAxisY, 1270);
-    EXPECT_DOUBLE_EQ(graph.GraphYZoom, (2640.0 - 250) / 10); // zoom margin 5m
-    EXPECT_EQ(f.ticksAbove.size(), 10u);                     // step 119.5
+    EXPECT_EQ(layout.GraphBaseValue, 0);
+    EXPECT_EQ(layout.GraphAxisY, 1270);
+    EXPECT_DOUBLE_EQ(layout.GraphYZoom, (2640.0 - 250) / 10); // zoom margin 5m
+    EXPECT_EQ(f.ticksAbove.size(), 10u);                      // step 119.5
     EXPECT_EQ(f.ticksBelow.size(), 11u);
     EXPECT_EQ(f.labels[0].text, "   5 V");
 }
 
 TEST_F(GraphFixture, RangeAboveZeroStartsAtTheLowLimit) {
     const GraphFrame f = frame(2, 12);
-    EXPECT_EQ(graph.GraphBaseValue, 2);
-    EXPECT_EQ(graph.GraphAxisY, 2390);
+    EXPECT_EQ(layout.GraphBaseValue, 2);
+    EXPECT_EQ(layout.GraphAxisY, 2390);
     EXPECT_EQ(f.labels[1].text, "   2 V");
 }
 
 TEST_F(GraphFixture, PrinterMarginsAreWider) {
     frame(-5, 5, "V", 0);
-    EXPECT_EQ(graph.GraphLeftMargin, 500);
-    EXPECT_EQ(graph.GraphXOrigin, 500);
-    EXPECT_EQ(graph.GraphTopMargin, 250);
-    EXPECT_EQ(graph.GraphAxisY, 1070);
-    EXPECT_DOUBLE_EQ(graph.GraphYZoom, (2640.0 - 1250) / 10);
+    EXPECT_EQ(layout.GraphLeftMargin, 500);
+    EXPECT_EQ(layout.GraphXOrigin, 500);
+    EXPECT_EQ(layout.GraphTopMargin, 250);
+    EXPECT_EQ(layout.GraphAxisY, 1070);
+    EXPECT_DOUBLE_EQ(layout.GraphYZoom, (2640.0 - 1250) / 10);
 }
 
 TEST_F(GraphFixture, AxisPositionRoundsHalvesToEven) {
     frame(-5, 5, "V", 1, 2641); // 2541 / 2
-    EXPECT_EQ(graph.GraphAxisY, 1270);
+    EXPECT_EQ(layout.GraphAxisY, 1270);
     frame(-5, 5, "V", 1, 2643); // 2543 / 2
-    EXPECT_EQ(graph.GraphAxisY, 1272);
+    EXPECT_EQ(layout.GraphAxisY, 1272);
 }
 
 TEST_F(GraphFixture, LimitsWithoutRangeGiveOnlyTheErrorText) {
-    graph.GraphAxisY = 1234;
+    layout.GraphAxisY = 1234;
     const GraphFrame f = frame(0, 0);
     EXPECT_EQ(f.rangeError, "Range error: low --  0V  high --  0V");
     EXPECT_TRUE(f.axes.empty());
     EXPECT_TRUE(f.labels.empty());
     EXPECT_TRUE(f.ticksAlong.empty());
-    EXPECT_EQ(graph.GraphAxisY, 1234);
+    EXPECT_EQ(layout.GraphAxisY, 1234);
 
     EXPECT_EQ(frame(-3, -5, "mA").rangeError, "Range error: low -- -3mA  high -- -5mA");
 }
@@ -144,20 +158,20 @@ TEST_F(GraphFixture, HorizontalTicksEveryTenSamples) {
 }
 
 TEST_F(GraphFixture, DegenerateZoomsStayBounded) {
-    graph.GraphXZoom = 1e-12;
-    graph.GraphYZoom = 1e-12;
+    layout.GraphXZoom = 1e-12;
+    layout.GraphYZoom = 1e-12;
     settings.LimitLowV = settings.LimitHighV = 0; // the vertical zoom keeps its tiny value
     reading.ActiveLimitLow = 0;
     reading.ActiveLimitHigh = 10;
     reading.UnitText = "V";
-    const GraphFrame f = DrawGraphFrame(settings, reading, graph, kHeight, kWidth, 1);
+    const GraphFrame f = DrawGraphFrame(settings, reading, layout, kHeight, kWidth, 1);
     EXPECT_LE(f.ticksAlong.size(), 10000u);
     EXPECT_LE(f.ticksAbove.size(), 10000u);
 
     // A printout of height 0 turns the zoom negative; it draws no ticks.
     frame(0, 10, "V", 0, 0);
-    EXPECT_LT(graph.GraphYZoom, 0);
-    EXPECT_TRUE(DrawGraphFrame(settings, reading, graph, 0, kWidth, 0).ticksAbove.empty());
+    EXPECT_LT(layout.GraphYZoom, 0);
+    EXPECT_TRUE(DrawGraphFrame(settings, reading, layout, 0, kWidth, 0).ticksAbove.empty());
 }
 
 TEST_F(GraphFixture, VerticalZoomFollowsTheQuantityOfTheUnit) {
@@ -184,7 +198,7 @@ TEST_F(GraphFixture, VerticalZoomFollowsTheQuantityOfTheUnit) {
 TEST_F(GraphFixture, PlotGraphPointDrawsFromThePreviousSample) {
     frame(0, 10); // axis 2390, zoom 224, origin 100
     graph.GraphPrevValue = 1;
-    const auto line = PlotGraphPoint(graph, 2, 3, 10, 224, kWidth);
+    const auto line = PlotGraphPoint(graph, layout, 2, 3);
     ASSERT_TRUE(line);
     EXPECT_DOUBLE_EQ(line->x1, 120);
     EXPECT_DOUBLE_EQ(line->y1, 2390 - 224);
@@ -193,89 +207,99 @@ TEST_F(GraphFixture, PlotGraphPointDrawsFromThePreviousSample) {
     EXPECT_DOUBLE_EQ(graph.GraphPrevValue, 2);
 
     // Starting at the right edge: nothing, the graph does not scroll.
-    EXPECT_FALSE(PlotGraphPoint(graph, 3, 1055, 10, 224, kWidth));
+    EXPECT_FALSE(PlotGraphPoint(graph, layout, 3, 1055));
     EXPECT_DOUBLE_EQ(graph.GraphPrevValue, 3);
-    EXPECT_TRUE(PlotGraphPoint(graph, 3, 1054, 10, 224, kWidth));
+    EXPECT_TRUE(PlotGraphPoint(graph, layout, 3, 1054));
 
     // An end too far out to draw.
-    EXPECT_FALSE(PlotGraphPoint(graph, 1e7, 5, 10, 224, kWidth));
-    EXPECT_FALSE(PlotGraphPoint(graph, 1, 6, 10, 224, kWidth));
-    EXPECT_TRUE(PlotGraphPoint(graph, 2, 7, 10, 224, kWidth));
+    EXPECT_FALSE(PlotGraphPoint(graph, layout, 1e7, 5));
+    EXPECT_FALSE(PlotGraphPoint(graph, layout, 1, 6));
+    EXPECT_TRUE(PlotGraphPoint(graph, layout, 2, 7));
+
+    // A panned view moves every segment left by the samples before it.
+    layout.firstSample = 2;
+    EXPECT_DOUBLE_EQ(PlotGraphPoint(graph, layout, 2, 3)->x1, 100);
 }
 
 TEST_F(GraphFixture, RepaintPolylineMatchesPlottingOneByOne) {
     frame(-5, 5);
     std::vector<double> values = {0, 1, -2, 3.5, 4, -4.5};
-    const double zoom = graph.GraphYZoom;
-    const auto runs = graphPolyline(graph, values, 5, 10, zoom, kWidth, 0);
+    const auto runs = graphPolyline(layout, values, 5, 0);
     ASSERT_EQ(runs.size(), 1u);
     ASSERT_EQ(runs[0].size(), 6u);
-    Graph one = graph;
-    one.GraphPrevValue = 0;
+    graph.GraphPrevValue = 0;
     for (std::int32_t n = 1; n <= 5; ++n) {
-        const auto line = PlotGraphPoint(one, values[n], n, 10, zoom, kWidth);
+        const auto line = PlotGraphPoint(graph, layout, values[n], n);
         ASSERT_TRUE(line);
         EXPECT_DOUBLE_EQ(runs[0][n - 1].x, line->x1);
         EXPECT_DOUBLE_EQ(runs[0][n - 1].y, line->y1);
         EXPECT_DOUBLE_EQ(runs[0][n].x, line->x2);
         EXPECT_DOUBLE_EQ(runs[0][n].y, line->y2);
     }
-    EXPECT_DOUBLE_EQ(graph.GraphPrevValue, -4.5);
 
     // A count beyond the buffer is cut to it.
-    EXPECT_EQ(graphPolyline(graph, values, 1000, 10, zoom, kWidth, 0)[0].size(), 6u);
-    EXPECT_TRUE(graphPolyline(graph, {}, 5, 10, zoom, kWidth, 0).empty());
+    EXPECT_EQ(graphPolyline(layout, values, 1000, 0)[0].size(), 6u);
+    EXPECT_TRUE(graphPolyline(layout, {}, 5, 0).empty());
+    // A panned repaint starts with the segment that crosses the axis.
+    layout.firstSample = 2.5;
+    const auto panned = graphPolyline(layout, values, 5, 0);
+    ASSERT_EQ(panned.size(), 1u);
+    EXPECT_DOUBLE_EQ(panned[0].front().x, 100 - 5);
+    EXPECT_EQ(panned[0].size(), 4u);
 }
 
 TEST_F(GraphFixture, RepaintStopsAtTheRightEdge) {
     frame(0, 10);
     std::vector<double> values(2001, 5.0);
     values[2000] = 7;
-    const auto runs = graphPolyline(graph, values, 2000, 10, graph.GraphYZoom, kWidth, 0);
+    const auto runs = graphPolyline(layout, values, 2000, 0);
     ASSERT_EQ(runs.size(), 1u);
     // The last segment starts at sample 1053 (x 10630), left of the edge.
     EXPECT_EQ(runs[0].size(), 1055u);
     EXPECT_DOUBLE_EQ(runs[0].back().x, 1054 * 10 + 100);
-    EXPECT_DOUBLE_EQ(graph.GraphPrevValue, 7);
 }
 
 TEST_F(GraphFixture, UndrawableSamplesSplitTheRepaint) {
     frame(0, 10);
     const std::vector<double> values = {0, 1, 1e300, 2, 3, 4};
-    const auto runs = graphPolyline(graph, values, 5, 10, graph.GraphYZoom, kWidth, 0);
+    const auto runs = graphPolyline(layout, values, 5, 0);
     ASSERT_EQ(runs.size(), 2u);
     EXPECT_EQ(runs[0].size(), 2u); // samples 0 and 1
     EXPECT_EQ(runs[1].size(), 3u); // samples 3 to 5
     EXPECT_DOUBLE_EQ(runs[1][0].x, 130);
 }
 
-TEST_F(GraphFixture, LongBuffersAreThinnedPerPixelColumn) {
+TEST_F(GraphFixture, DenseSamplesAreDrawnPerPixelColumnFromTheSummary) {
     frame(-5, 5);
     const std::int32_t count = 1000000;
     std::vector<double> values(count + 1);
     for (std::int32_t i = 1; i <= count; ++i)
         values[i] = 4.5 * std::sin(i * 0.001) + (i % 997 == 0 ? 0.4 : 0.0);
-    const double xZoom = 10000.0 / count;
+    values[500000] = 99999999999999; // an overload mark stretches no column
+    layout.GraphXZoom = 10000.0 / count;
     const double pixelsPerTwip = 1 / 15.0;
-    const auto thin =
-        graphPolyline(graph, values, count, xZoom, graph.GraphYZoom, kWidth, pixelsPerTwip);
-    const auto full = graphPolyline(graph, values, count, xZoom, graph.GraphYZoom, kWidth, 0);
-    ASSERT_EQ(thin.size(), 1u);
-    ASSERT_EQ(full.size(), 1u);
-    EXPECT_LE(thin[0].size(), 4u * (10000 / 15 + 2));
-    EXPECT_DOUBLE_EQ(thin[0].front().x, full[0].front().x);
-    EXPECT_DOUBLE_EQ(thin[0].back().y, full[0].back().y);
+    SampleSummary summary;
+    summary.update(values, count);
+    const auto thin = graphPolyline(layout, values, count, pixelsPerTwip, &summary);
+    const auto full = graphPolyline(layout, values, count, 0);
+    // The overload mark sits on a column's edge (x 5100): both break there.
+    ASSERT_EQ(thin.size(), 2u);
+    ASSERT_EQ(full.size(), 2u);
+    EXPECT_LE(thin[0].size() + thin[1].size(), 4u * (10000 / 15 + 2));
+    EXPECT_DOUBLE_EQ(thin[0].front().y, full[0].front().y);
+    EXPECT_DOUBLE_EQ(thin[1].back().y, full[1].back().y);
 
-    // Every pixel column keeps the vertical extent of its points.
-    auto extent = [pixelsPerTwip](const GraphRun& run) {
+    // Every pixel column covers the vertical extent of the samples in it.
+    auto extent = [pixelsPerTwip](const std::vector<GraphRun>& runs) {
         std::vector<std::pair<double, double>> columns(800, {1e9, -1e9});
-        for (const GraphPoint& p : run) {
-            auto& c = columns[static_cast<std::size_t>(std::floor(p.x * pixelsPerTwip))];
-            c = {std::min(c.first, p.y), std::max(c.second, p.y)};
-        }
+        for (const GraphRun& run : runs)
+            for (const GraphPoint& p : run) {
+                auto& c = columns[static_cast<std::size_t>(std::floor(p.x * pixelsPerTwip))];
+                c = {std::min(c.first, p.y), std::max(c.second, p.y)};
+            }
         return columns;
     };
-    EXPECT_EQ(extent(thin[0]), extent(full[0]));
+    EXPECT_EQ(extent(thin), extent(full));
 }
 
 // The window and its zoom dialog.
@@ -292,6 +316,31 @@ struct GraphWindowFixture : ::testing::Test {
         state.reading.UnitText = "V";
         state.reading.ActiveLimitLow = -5;
         state.reading.ActiveLimitHigh = 5;
+    }
+
+    double pixelsPerTwip() const { return Canvas::pixelsPerTwip(*window.picture()); }
+
+    // count samples of value(n), a second apart.
+    void fill(std::int32_t count, const std::function<double(int)>& value) {
+        state.settings.BufferSize = std::max(count, 1000);
+        state.samples.SampleValues.assign(static_cast<std::size_t>(count) + 1, 0.0);
+        state.samples.SampleTimes.assign(static_cast<std::size_t>(count) + 1, DateTime{});
+        state.samples.SampleAC.assign(static_cast<std::size_t>(count) + 1, 0);
+        const DateTime start = std::chrono::local_days{std::chrono::year{2026} / 3 / 4} +
+                               std::chrono::hours{13} + std::chrono::minutes{5};
+        for (int n = 1; n <= count; ++n) {
+            state.samples.SampleValues[n] = value(n);
+            state.samples.SampleTimes[n] = start + std::chrono::seconds{n};
+        }
+        state.samples.FileRecordCount = count;
+        window.refresh();
+    }
+
+    void mouse(QEvent::Type type, double xTwips, Qt::MouseButton button, Qt::MouseButtons buttons) {
+        const QPointF at(xTwips * pixelsPerTwip(), 60);
+        QMouseEvent event(type, at, window.picture()->mapToGlobal(at), button, buttons,
+                          Qt::NoModifier);
+        QApplication::sendEvent(window.picture(), &event);
     }
 
     ScaleDialog* openScaleDialog() {
@@ -318,7 +367,8 @@ TEST_F(GraphWindowFixture, RangeErrorIsReportedAtOnce) {
     EXPECT_TRUE(reported.isEmpty());
     state.reading.ActiveLimitLow = state.reading.ActiveLimitHigh = 0;
     window.DrawGraphFrame();
-    EXPECT_EQ(reported, QStringList{"Range error: low --  0V  high --  0V"});
+    EXPECT_EQ(reported, QStringList{"Range error: low --  0V  high --  0V — Fit Y in the "
+                                    "graph, or set limits in Option › Configure"});
 
     state.settings.LimitLowV = 1;
     state.settings.LimitHighV = 4;
@@ -341,6 +391,8 @@ TEST_F(GraphWindowFixture, ZoomDialogSetsTheHorizontalZoom) {
         EXPECT_EQ(dialog->windowTitle(), "Scale X");
         EXPECT_EQ(dialog->findChild<QLabel*>("Label1")->text(), "X zoom rate:");
         EXPECT_EQ(dialog->text(), c.shown) << c.entry;
+        // Typing replaces the shown rate.
+        EXPECT_EQ(dialog->findChild<QLineEdit*>("txtX")->selectedText(), c.shown);
         dialog->setText(c.entry);
         dialog->findChild<QPushButton*>("btnOK")->click();
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -413,12 +465,194 @@ TEST(ScaleDialog, TypingAndPastingKeepOnlyTheAllowedCharacters) {
     EXPECT_DOUBLE_EQ(graph.GraphXScale, 3.57);
 }
 
-TEST(GraphWindowPlacement, UnderTheMainWindowPulledOntoTheScreen) {
-    const QRect screen(0, 0, 1920, 1080);
-    EXPECT_EQ(GraphWindow::placement({100, 50, 600, 400}, {730, 220}, screen), QPoint(100, 450));
-    EXPECT_EQ(GraphWindow::placement({100, 700, 600, 300}, {730, 220}, screen), QPoint(100, 860));
-    EXPECT_EQ(GraphWindow::placement({100, 50, 600, 400}, {730, 220}, {0, 0, 800, 600}),
-              QPoint(100, 380));
+TEST_F(GraphWindowFixture, ResizedWindowLaysTheFrameOutForItsSize) {
+    window.show();
+    const std::int32_t width = window.pictureWidthTwips();
+    const std::int32_t height = window.pictureHeightTwips();
+    window.resize(window.width() + 200, window.height() + 100);
+    EXPECT_NEAR(window.pictureWidthTwips(), width + 200 / pixelsPerTwip(), 1);
+    EXPECT_NEAR(window.pictureHeightTwips(), height + 100 / pixelsPerTwip(), 1);
+    EXPECT_EQ(window.layout().width, window.pictureWidthTwips());
+    EXPECT_EQ(window.layout().height, window.pictureHeightTwips());
+    const auto* button = window.findChild<QPushButton*>("btnSet");
+    EXPECT_EQ(window.picture()->width() - button->x(),
+              std::lround((kGraphPictureWidth - 9225) * pixelsPerTwip()));
+}
+
+TEST_F(GraphWindowFixture, FitWheelZoomAndDragPan) {
+    fill(5000, [](int n) { return std::sin(n / 100.0); });
+    const double fitted = (window.pictureWidthTwips() - 500) / 5000.0;
+    auto* key = window.findChild<QShortcut*>();
+    ASSERT_TRUE(key);
+    EXPECT_EQ(key->key(), QKeySequence(Qt::Key_F));
+    emit key->activated();
+    EXPECT_DOUBLE_EQ(state.graph.GraphXZoom, fitted);
+    state.graph.GraphXZoom = 10;
+    window.findChild<QPushButton*>("btnFit")->click();
+    EXPECT_DOUBLE_EQ(state.graph.GraphXZoom, fitted);
+
+    // One wheel step in: the sample under the pointer stays under it.
+    const double x = 3100;
+    const double under = window.layout().sampleAt(x);
+    const QPointF at(x * pixelsPerTwip(), 50);
+    QWheelEvent wheel(at, window.picture()->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(window.picture(), &wheel);
+    EXPECT_DOUBLE_EQ(state.graph.GraphXZoom, fitted * 1.25);
+    EXPECT_NEAR(window.layout().sampleAt(x), under, 1e-9);
+
+    // Dragging right by 450 twips brings earlier samples in.
+    const double first = window.layout().firstSample;
+    ASSERT_GT(first, 450 / state.graph.GraphXZoom);
+    mouse(QEvent::MouseButtonPress, 2000, Qt::LeftButton, Qt::LeftButton);
+    mouse(QEvent::MouseMove, 2450, Qt::NoButton, Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, 2450, Qt::LeftButton, Qt::NoButton);
+    EXPECT_NEAR(window.layout().firstSample, first - 450 / state.graph.GraphXZoom, 1e-6);
+}
+
+TEST_F(GraphWindowFixture, CursorReadoutShowsSampleTimeValueAndUnit) {
+    fill(100, [](int n) { return n / 8.0; });
+    state.samples.SampleValues[13] = 99999999999999; // an overload from a log file
+    state.samples.SampleAC[14] = 1;
+    struct {
+        int sample;
+        const char* text;
+    } const cases[] = {
+        {12, "Sample 12   03/04 13:05:12   1.5 V"},
+        {13, "Sample 13   03/04 13:05:13   0L V"},
+        {14, "Sample 14   03/04 13:05:14   1.75 V AC"},
+    };
+    for (const auto& c : cases) {
+        mouse(QEvent::MouseMove, window.layout().x(c.sample) + 2, Qt::NoButton, Qt::NoButton);
+        EXPECT_EQ(window.readoutText(), c.text);
+    }
+    mouse(QEvent::MouseMove, window.layout().x(100) + 20, Qt::NoButton, Qt::NoButton);
+    EXPECT_EQ(window.readoutText(), ""); // right of the last sample
+    QEvent leave(QEvent::Leave);
+    mouse(QEvent::MouseMove, window.layout().x(12), Qt::NoButton, Qt::NoButton);
+    QApplication::sendEvent(window.picture(), &leave);
+    EXPECT_EQ(window.readoutText(), "");
+}
+
+TEST_F(GraphWindowFixture, FitYScalesToTheSamplesShownInsteadOfARangeError) {
+    state.settings.LimitLowV = state.settings.LimitHighV = 0;
+    state.reading.ActiveLimitLow = state.reading.ActiveLimitHigh = 0;
+    QStringList events;
+    QObject::connect(&window, &GraphWindow::rangeError, [&] { events << "error"; });
+    QObject::connect(&window, &GraphWindow::rangeValid, [&] { events << "valid"; });
+    fill(100, [](int n) { return 0.2 + n / 1000.0; });
+    EXPECT_FALSE(window.layout().drawn);
+    EXPECT_EQ(events.back(), "error");
+
+    window.findChild<QPushButton*>("btnFitY")->click();
+    EXPECT_TRUE(window.fitY());
+    EXPECT_TRUE(window.layout().drawn);
+    EXPECT_EQ(events.back(), "valid");
+    EXPECT_LE(window.layout().low, 0.201);
+    EXPECT_GE(window.layout().high, 0.3);
+    EXPECT_LT(window.layout().high - window.layout().low, 0.2);
+
+    // A new sample beyond the range widens it.
+    state.samples.SampleValues.push_back(0.9);
+    state.samples.FileRecordCount = 101;
+    state.reading.LastValue = 0.9;
+    window.PlotGraphPoint(101);
+    EXPECT_GE(window.layout().high, 0.9);
+}
+
+TEST_F(GraphWindowFixture, AddedSamplesDrawWhatAWholeRepaintDraws) {
+    window.show();
+    fill(0, {});
+    state.samples.SampleValues.assign(301, 0.0);
+    window.pictureImage();
+    for (int n = 1; n <= 300; ++n) {
+        state.samples.SampleValues[n] = 4 * std::sin(n / 10.0);
+        state.samples.FileRecordCount = n;
+        state.reading.LastValue = state.samples.SampleValues[n];
+        window.PlotGraphPoint(n);
+    }
+    const QImage added = window.pictureImage();
+    window.setColors(Qt::black, Qt::yellow); // the kept picture is dropped
+    const QImage whole = window.pictureImage();
+    ASSERT_EQ(added.size(), whole.size());
+    // Segments drawn one by one and the polyline may differ in the pixel
+    // where two segments meet, never by more.
+    const QRgb black = QColor(Qt::black).rgb();
+    auto litNear = [black](const QImage& image, int x, int y) {
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                if (image.valid(x + dx, y + dy) && image.pixel(x + dx, y + dy) != black)
+                    return true;
+        return false;
+    };
+    int lit = 0, stray = 0;
+    for (int y = 0; y < whole.height(); ++y)
+        for (int x = 0; x < whole.width(); ++x) {
+            lit += whole.pixel(x, y) != black;
+            stray += (added.pixel(x, y) != black && !litNear(whole, x, y)) ||
+                     (whole.pixel(x, y) != black && !litNear(added, x, y));
+        }
+    EXPECT_GT(lit, 2000);
+    EXPECT_EQ(stray, 0);
+}
+
+TEST_F(GraphWindowFixture, SavesThePictureAsPngAndSvg) {
+    fill(50, [](int n) { return n % 7 - 3.0; });
+    const QTemporaryDir dir;
+    QStringList messages;
+    window.setMessageHandler([&](const QString& text) { messages << text; });
+    window.setFileNameAsker([&](const QString& filter) {
+        return dir.filePath(filter.startsWith("PNG") ? "shot" : "drawing");
+    });
+
+    // Through the context menu: the suffix is added.
+    for (const char* action : {"Save Picture as &PNG...", "Save Picture as &SVG..."}) {
+        QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, QPoint(40, 40));
+        QApplication::sendEvent(window.picture(), &menuEvent);
+        auto* menu = window.findChild<QMenu*>();
+        ASSERT_TRUE(menu);
+        for (QAction* a : menu->actions())
+            if (a->text() == action)
+                a->trigger();
+        menu->close();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    const QImage png(dir.filePath("shot.png"));
+    EXPECT_EQ(png.size(), window.picture()->size());
+    EXPECT_EQ(png, window.pictureImage().convertToFormat(png.format()));
+    QFile svg(dir.filePath("drawing.svg"));
+    ASSERT_TRUE(svg.open(QIODevice::ReadOnly));
+    const QByteArray text = svg.readAll();
+    EXPECT_TRUE(text.contains("<svg"));
+    EXPECT_TRUE(text.contains("polyline"));
+    EXPECT_TRUE(messages.isEmpty());
+
+    EXPECT_FALSE(window.savePng(dir.filePath("missing/shot.png")));
+    EXPECT_FALSE(window.saveSvg(dir.filePath("missing/drawing.svg")));
+    ASSERT_EQ(messages.size(), 2);
+    EXPECT_TRUE(messages[0].startsWith("Cannot write " + dir.filePath("missing/shot.png")));
+    EXPECT_TRUE(messages[1].startsWith("Cannot write " + dir.filePath("missing/drawing.svg")));
+}
+
+TEST(GraphWindowPlacement, OpensUnderTheMainWindowAndStaysWhereTheUserMovedIt) {
+    State state;
+    QWidget main;
+    main.setGeometry(20, 30, 700, 300);
+    main.show();
+    GraphWindow window(state, &main);
+    window.show();
+    EXPECT_EQ(window.frameGeometry().topLeft(),
+              QPoint(main.frameGeometry().x(), main.frameGeometry().bottom() + 1));
+    window.hide();
+    main.move(40, 30); // not moved by the user: it follows the main window
+    window.show();
+    EXPECT_EQ(window.frameGeometry().x(), main.frameGeometry().x());
+
+    window.move(300, 600); // the user's place
+    window.close();
+    main.move(60, 30);
+    window.show();
+    EXPECT_EQ(window.pos(), QPoint(300, 600));
 }
 
 TEST_F(GraphWindowFixture, ClosingOnlyHides) {

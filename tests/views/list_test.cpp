@@ -82,21 +82,5 @@ TEST(ListWindow, ClosingHidesAndKeepsTheRows) {
     EXPECT_EQ(list->cellText(2, 1), " 1 V");
 }
 
-TEST(ListWindow, PlacedRightOfTheMainWindowPulledOntoTheScreen) {
-    const QRect screen(0, 0, 1920, 1080);
-    struct {
-        QRect main;
-        QPoint expected;
-    } const cases[] = {
-        {{100, 50, 600, 400}, {700, 50}},
-        {{1200, 80, 600, 400}, {1920 - 300, 80}},
-        {{1700, 80, 600, 400}, {1920 - 300, 80}},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(ListWindow::placement(c.main, {300, 600}, screen), c.expected) << c.main.x();
-    EXPECT_EQ(ListWindow::placement({1920, 0, 600, 400}, {300, 600}, {1920, 0, 1280, 1024}),
-              QPoint(2520, 0));
-}
-
 } // namespace
 } // namespace zrm

@@ -420,9 +420,9 @@ TEST_F(GraphPrintFixture, FrameAndPointsOnOnePageThenTheScreenFrame) {
     toPdf(printer, path("graph.pdf"));
 
     GraphWindow window(state, nullptr);
-    std::vector<std::int16_t> marginsSeen;
+    int screenFrames = 0;
     ScreenGraph screen{window.pictureHeightTwips(), window.pictureWidthTwips(), [&] {
-                           marginsSeen.push_back(state.graph.GraphLeftMargin);
+                           ++screenFrames;
                            window.DrawGraphFrame();
                        }};
     const GraphPrintResult result = printGraphOn(printer, state, 1, screen);
@@ -435,11 +435,12 @@ TEST_F(GraphPrintFixture, FrameAndPointsOnOnePageThenTheScreenFrame) {
     EXPECT_EQ(state.reading.ActiveLimitLow, 0);
     EXPECT_EQ(state.reading.ActiveLimitHigh, 10);
 
-    // The screen frame before, and again after the paper's frame (left margin 500).
-    ASSERT_EQ(marginsSeen.size(), 2u);
-    EXPECT_EQ(marginsSeen[1], 500);
-    EXPECT_EQ(state.graph.GraphLeftMargin, 100);
-    EXPECT_EQ(state.graph.GraphTopMargin, 50);
+    // The screen frame for the selected limits first; the paper's frame is
+    // the printout's own and leaves the window's alone.
+    EXPECT_EQ(screenFrames, 1);
+    EXPECT_TRUE(window.layout().drawn);
+    EXPECT_EQ(window.layout().GraphLeftMargin, 100);
+    EXPECT_EQ(window.layout().GraphTopMargin, 50);
     EXPECT_DOUBLE_EQ(state.reading.LastValue, 0.0); // sample 30
     EXPECT_DOUBLE_EQ(state.graph.GraphPrevValue, 0.0);
 
@@ -465,6 +466,21 @@ TEST_F(GraphPrintFixture, LastValueAndPrevValueFollowTheLastSample) {
     EXPECT_DOUBLE_EQ(state.graph.GraphPrevValue, 7.5);
 }
 
+TEST_F(GraphPrintFixture, FitYPrintsAFrameWhereTheLimitsLeaveNone) {
+    state.settings.LimitLowV = state.settings.LimitHighV = 0;
+    QPrinter printer(QPrinter::HighResolution);
+    toPdf(printer, path("fit.pdf"));
+    ScreenGraph screen;
+    screen.fitY = true;
+    EXPECT_EQ(printGraphOn(printer, state, 1, screen).outcome, PrintOutcome::Printed);
+    const auto pages = pageLines(path("fit.pdf"));
+    ASSERT_EQ(pages.size(), 1u);
+    ASSERT_GE(pages[0].size(), 2);
+    // Samples 0 to 9 V: a range of 0 to 10 V.
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^10 ?V$")).match(pages[0].front()).hasMatch())
+        << pages[0].front().toStdString();
+}
+
 TEST_F(GraphPrintFixture, ZoomRateZeroPrintsAFrameOfHeightZero) {
     QPrinter printer(QPrinter::HighResolution);
     toPdf(printer, path("flat.pdf"));
@@ -473,7 +489,7 @@ TEST_F(GraphPrintFixture, ZoomRateZeroPrintsAFrameOfHeightZero) {
         printGraphOn(printer, state, 0, {2640, 10635, [&] { ++screenFrames; }});
     EXPECT_EQ(result.outcome, PrintOutcome::Printed);
     EXPECT_EQ(result.height, 0);
-    EXPECT_EQ(screenFrames, 2);
+    EXPECT_EQ(screenFrames, 1);
     EXPECT_EQ(pageCount(path("flat.pdf")), 1);
 }
 
@@ -484,8 +500,6 @@ TEST_F(GraphPrintFixture, DoubleZoomRateDoublesTheHeight) {
     toPdf(printer, path("tall2.pdf"));
     const GraphPrintResult two = printGraphOn(printer, state, 2, {});
     EXPECT_NEAR(two.height, 2 * one.height, 1);
-    // Printer margins: the axis sits lower on the taller frame.
-    EXPECT_GT(state.graph.GraphAxisY, 2 * 2640 - 5 * 250);
 }
 
 // --- The commands, as the main window calls them -----------------------------
@@ -523,7 +537,7 @@ TEST_F(CommandFixture, PrintGraphAsksForTheYZoomRateThenPrints) {
     EXPECT_EQ(asked, 1);
     EXPECT_DOUBLE_EQ(state.graph.GraphXScale, 2);
     EXPECT_EQ(pageCount(path("graph-command.pdf")), 1);
-    EXPECT_EQ(state.graph.GraphLeftMargin, 100); // the screen frame is back
+    EXPECT_EQ(window.layout().GraphLeftMargin, 100); // the window's frame was never left
 }
 
 TEST_F(CommandFixture, PrintListIntoTheNamedFile) {
