@@ -13,4 +13,8 @@ DateTime localNow() {
     return day + hours{local.tm_hour} + minutes{local.tm_min} + seconds{local.tm_sec};
 }
 
+MonotonicTime monotonicNow() {
+    return std::chrono::floor<std::chrono::seconds>(std::chrono::steady_clock::now());
+}
+
 } // namespace zrm

@@ -11,4 +11,13 @@ using DateTime = std::chrono::local_seconds;
 // The local time now, truncated to the second.
 DateTime localNow();
 
+// A time on a clock that only moves forward at a steady rate, to the second:
+// what the sample schedule and the run-time limit measure with, so that a
+// change to or from summer time or a step of the system clock neither stops
+// the samples nor takes one at every packet.
+using MonotonicTime = std::chrono::time_point<std::chrono::steady_clock, std::chrono::seconds>;
+
+// The monotonic time now, truncated to the second.
+MonotonicTime monotonicNow();
+
 } // namespace zrm

@@ -42,12 +42,16 @@ class AcquisitionRun : public QObject {
   public:
     enum class Phase { Idle, Waiting, Running };
     using Clock = std::function<DateTime()>;
+    using MonotonicClock = std::function<MonotonicTime()>;
 
     AcquisitionRun(State& state, Recorder& recorder, RunHost& host, QObject* parent = nullptr);
 
     // A device that overrides the settings file for this session (--port, demo).
     void setPortOverride(const QString& device) { m_portOverride = device; }
+    // The wall clock stamps the records; the monotonic clock times the
+    // sample schedule and the run-time limit.
     void setClock(Clock clock) { m_clock = std::move(clock); }
+    void setMonotonicClock(MonotonicClock clock) { m_monotonicClock = std::move(clock); }
 
     // btnWork: Begin when idle, Stop otherwise.
     void beginOrStop();
@@ -78,6 +82,7 @@ class AcquisitionRun : public QObject {
     RunHost& m_host;
     SerialLink m_link;
     Clock m_clock = localNow;
+    MonotonicClock m_monotonicClock = monotonicNow;
     QString m_portOverride;
     Phase m_phase = Phase::Idle;
 };
