@@ -130,8 +130,11 @@ struct LoadedFile {
     std::string reason; // why it could not be read; empty when it could, or is missing
 };
 
+const char* const kTooLarge = "The file is larger than 1 MB";
+
 // Opens without blocking, so that a FIFO or device in the file's place is
-// refused instead of waited on.
+// refused instead of waited on. Reads at most one buffer beyond the size
+// limit, whatever size the file claims.
 LoadedFile loadFile(const std::string& path) {
     LoadedFile file;
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -145,6 +148,8 @@ LoadedFile loadFile(const std::string& path) {
         file.reason = errorText(errno);
     } else if (!S_ISREG(info.st_mode)) {
         file.reason = "Not a regular file";
+    } else if (static_cast<std::uint64_t>(info.st_size) > kMaxIniFileSize) {
+        file.reason = kTooLarge;
     } else {
         file.exists = true;
         file.mode = info.st_mode & 07777;
@@ -153,29 +158,24 @@ LoadedFile loadFile(const std::string& path) {
             const ssize_t count = ::read(fd, buffer, sizeof buffer);
             if (count > 0) {
                 file.content.append(buffer, static_cast<std::size_t>(count));
+                if (file.content.size() > kMaxIniFileSize) {
+                    file.reason = kTooLarge; // it grew while being read
+                    break;
+                }
             } else if (count == 0) {
                 break;
             } else if (errno != EINTR) {
                 file.reason = errorText(errno);
-                file.exists = false;
                 break;
             }
+        }
+        if (!file.reason.empty()) {
+            file.exists = false;
+            file.content.clear();
         }
     }
     ::close(fd);
     return file;
-}
-
-std::optional<std::string> valueOf(const std::string& path, std::string_view section,
-                                   std::string_view key) {
-    const LoadedFile file = loadFile(path);
-    if (!file.exists)
-        return std::nullopt;
-    const std::vector<RawLine> lines = splitLines(withoutByteOrderMark(file.content));
-    const Location where = locate(lines, section, key);
-    if (!where.keyLine)
-        return std::nullopt;
-    return std::string(where.value);
 }
 
 std::string cutToCapacity(std::string_view text, std::size_t capacity) {
@@ -242,43 +242,26 @@ bool holdsLineBreak(std::string_view text) {
     return text.find_first_of("\r\n") != std::string_view::npos;
 }
 
-} // namespace
-
-IniFile::IniFile(std::string path, std::string section)
-    : m_path(std::move(path)), m_section(std::move(section)) {}
-
-IniFile::IniFile(const Settings& settings) : IniFile(settings.IniPath, settings.IniSection) {}
-
-std::string IniFile::readText(std::string_view key, std::string_view defaultText,
-                              std::size_t capacity) const {
-    const std::optional<std::string> value = valueOf(m_path, m_section, key);
-    return cutToCapacity(value ? std::string_view(*value) : defaultText, capacity);
-}
-
-std::int32_t IniFile::readInt(std::string_view key, std::int32_t defaultValue) const {
-    const std::optional<std::string> value = valueOf(m_path, m_section, key);
-    return value ? profileIntValue(*value) : defaultValue;
-}
-
-std::string IniFile::writeText(std::string_view key, std::string_view value) const {
-    const std::string_view keyName = trimmed(key);
+// Why "key=value" cannot be stored in section; empty when it can.
+std::string refusal(std::string_view section, std::string_view keyName, std::string_view value) {
     if (keyName.empty() || keyName.front() == '[' || keyName.front() == ';' ||
         keyName.find('=') != std::string_view::npos || holdsLineBreak(keyName))
         return "Invalid key name";
     if (holdsLineBreak(value))
         return "The value holds a line break";
-    if (m_section.empty() || m_section.find(']') != std::string::npos || holdsLineBreak(m_section))
+    if (section.empty() || section.find(']') != std::string_view::npos || holdsLineBreak(section))
         return "Invalid section name";
+    return {};
+}
 
-    const LoadedFile file = loadFile(m_path);
-    if (!file.reason.empty())
-        return file.reason;
-
-    const bool hasMark = std::string_view(file.content).starts_with(kByteOrderMark);
-    const std::vector<RawLine> lines = splitLines(withoutByteOrderMark(file.content));
+// storeIniValue for a key and section that refusal() accepts.
+std::string withValue(std::string_view fileContent, std::string_view section,
+                      std::string_view keyName, std::string_view value) {
+    const bool hasMark = fileContent.starts_with(kByteOrderMark);
+    const std::vector<RawLine> lines = splitLines(withoutByteOrderMark(fileContent));
     const std::string_view lineEnd =
         !lines.empty() && !lines.front().ending.empty() ? lines.front().ending : kNewFileLineEnd;
-    const Location where = locate(lines, m_section, keyName);
+    const Location where = locate(lines, section, keyName);
 
     // A new key goes after the section's last non-blank line, so blank lines
     // that separate it from the next section stay where they are.
@@ -292,7 +275,7 @@ std::string IniFile::writeText(std::string_view key, std::string_view value) con
     }
 
     std::string content;
-    content.reserve(file.content.size() + keyName.size() + value.size() + m_section.size() + 16);
+    content.reserve(fileContent.size() + keyName.size() + value.size() + section.size() + 16);
     if (hasMark)
         content += kByteOrderMark;
     for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -315,11 +298,93 @@ std::string IniFile::writeText(std::string_view key, std::string_view value) con
             if (!trimmed(lines.back().text).empty())
                 content += lineEnd;
         }
-        content.append("[").append(m_section).append("]").append(lineEnd);
+        content.append("[").append(section).append("]").append(lineEnd);
         content.append(keyName).append("=").append(value).append(lineEnd);
     }
+    return content;
+}
 
-    return replaceFile(m_path, content, file.exists ? file.mode : newFileMode());
+} // namespace
+
+struct IniFile::Content {
+    std::string text;    // the file's bytes; empty when it is not used
+    std::string problem; // why a file that is there is not used
+};
+
+std::optional<std::string> findIniValue(std::string_view content, std::string_view section,
+                                        std::string_view key) {
+    const std::vector<RawLine> lines = splitLines(withoutByteOrderMark(content));
+    const Location where = locate(lines, section, key);
+    if (!where.keyLine)
+        return std::nullopt;
+    return std::string(where.value);
+}
+
+std::optional<std::string> storeIniValue(std::string_view content, std::string_view section,
+                                         std::string_view key, std::string_view value) {
+    const std::string_view keyName = trimmed(key);
+    if (!refusal(section, keyName, value).empty())
+        return std::nullopt;
+    return withValue(content, section, keyName, value);
+}
+
+IniFile::IniFile(std::string path, std::string section)
+    : m_path(std::move(path)), m_section(std::move(section)) {}
+
+IniFile::IniFile(const Settings& settings) : IniFile(settings.IniPath, settings.IniSection) {}
+
+IniFile IniFile::loaded() const {
+    IniFile copy = *this;
+    copy.m_loaded = content();
+    return copy;
+}
+
+IniFile IniFile::withContent(std::string path, std::string section, std::string content) {
+    IniFile file(std::move(path), std::move(section));
+    auto held = std::make_shared<Content>();
+    if (content.size() > kMaxIniFileSize)
+        held->problem = kTooLarge;
+    else
+        held->text = std::move(content);
+    file.m_loaded = std::move(held);
+    return file;
+}
+
+std::shared_ptr<const IniFile::Content> IniFile::content() const {
+    if (m_loaded)
+        return m_loaded;
+    LoadedFile file = loadFile(m_path);
+    auto held = std::make_shared<Content>();
+    held->text = std::move(file.content);
+    held->problem = std::move(file.reason);
+    return held;
+}
+
+std::string IniFile::problem() const {
+    return content()->problem;
+}
+
+std::string IniFile::readText(std::string_view key, std::string_view defaultText,
+                              std::size_t capacity) const {
+    const std::optional<std::string> value = findIniValue(content()->text, m_section, key);
+    return cutToCapacity(value ? std::string_view(*value) : defaultText, capacity);
+}
+
+std::int32_t IniFile::readInt(std::string_view key, std::int32_t defaultValue) const {
+    const std::optional<std::string> value = findIniValue(content()->text, m_section, key);
+    return value ? profileIntValue(*value) : defaultValue;
+}
+
+std::string IniFile::writeText(std::string_view key, std::string_view value) const {
+    const std::string_view keyName = trimmed(key);
+    if (std::string reason = refusal(m_section, keyName, value); !reason.empty())
+        return reason;
+
+    const LoadedFile file = loadFile(m_path);
+    if (!file.reason.empty())
+        return file.reason;
+    return replaceFile(m_path, withValue(file.content, m_section, keyName, value),
+                       file.exists ? file.mode : newFileMode());
 }
 
 std::int32_t profileIntValue(std::string_view text) {
