@@ -4,6 +4,7 @@
 #include "app/helpwindow.h"
 #include "app/inifile.h"
 #include "app/state.h"
+#include "base/regularfile.h"
 #include "dialogs/aboutdialog.h"
 #include "dialogs/branding.h"
 #include "dialogs/colordialog.h"
@@ -20,8 +21,10 @@
 #include "views/statistics.h"
 
 #include <QCheckBox>
+#include <QFile>
 #include <QFrame>
 #include <QGroupBox>
+#include <QImageReader>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -39,6 +42,18 @@ void setBackground(QWidget* widget, const QColor& color) {
     palette.setColor(QPalette::Button, color);
     widget->setPalette(palette);
     widget->setAutoFillBackground(true);
+}
+
+// Only a regular file is read: a FIFO in the picture's place would hold up
+// the start for ever.
+QPixmap readPicture(const std::filesystem::path& path) {
+    RegularFile regular(path.string());
+    if (!regular.isOpen())
+        return {};
+    QFile file;
+    if (!file.open(regular.release(), QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+        return {};
+    return QPixmap::fromImage(QImageReader(&file).read());
 }
 
 } // namespace
@@ -62,7 +77,7 @@ bool MainWindow::load() {
     const std::filesystem::path folder = m_state.settings.ProgramFolder;
 
     // A missing or unreadable logo leaves the picture empty; the rest works.
-    m_logo = QPixmap(QString::fromStdString((folder / "logo.gif").string()));
+    m_logo = readPicture(folder / "logo.gif");
     m_analog->setLogo(m_logo);
 
     const std::filesystem::path data = folder / "data";
@@ -86,7 +101,13 @@ bool MainWindow::load() {
     }
     m_state.branding = branding.texts;
 
-    applyColors(readColorSettings(IniFile(m_state.settings)));
+    const IniFile settingsFile = IniFile(m_state.settings).loaded();
+    if (const std::string problem = settingsFile.problem(); !problem.empty())
+        message(
+            QStringLiteral("The settings file %1 cannot be read: %2. ZRM uses the default "
+                           "settings.")
+                .arg(QString::fromStdString(settingsFile.path()), QString::fromStdString(problem)));
+    applyColors(readColorSettings(settingsFile));
     return true;
 }
 
