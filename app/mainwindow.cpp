@@ -75,12 +75,12 @@ MainWindow::MainWindow(State& state, QWidget* parent)
     });
     connect(this, &MainWindow::oneSampleRequested, m_run, &AcquisitionRun::recordOneSample);
 
-    m_open = new OpenCommand(
+    m_open = std::make_unique<OpenCommand>(
         m_state, *m_recorder, *m_list, *m_graph,
         [this](int panel, const QString& text) { setPanelText(panel, text); }, this);
     m_save = std::make_unique<SaveCommand>(m_state, *m_recorder, this);
     m_printing = new Printing(m_state, this, m_graph);
-    connect(this, &MainWindow::openRequested, m_open, &OpenCommand::run);
+    connect(this, &MainWindow::openRequested, m_open.get(), &OpenCommand::run);
     connect(this, &MainWindow::saveRequested, this, [this] { m_save->run(); });
     connect(this, &MainWindow::printSetupRequested, m_printing, &Printing::printSetup);
     connect(this, &MainWindow::printListRequested, m_printing, &Printing::printList);

@@ -153,7 +153,7 @@ class MainWindow : public QMainWindow, private RunHost {
     HelpWindow* m_help = nullptr;
     std::unique_ptr<Recorder> m_recorder;
     AcquisitionRun* m_run = nullptr;
-    OpenCommand* m_open = nullptr;
+    std::unique_ptr<OpenCommand> m_open;
     std::unique_ptr<SaveCommand> m_save;
     Printing* m_printing = nullptr;
 };
