@@ -306,9 +306,32 @@ std::string withValue(std::string_view fileContent, std::string_view section,
 
 } // namespace
 
+// The file split once into the entries of its section, so that reading
+// every key of a load costs one pass over the file.
 struct IniFile::Content {
-    std::string text;    // the file's bytes; empty when it is not used
+    std::vector<std::pair<std::string, std::string>> entries; // name and value, in file order
     std::string problem; // why a file that is there is not used
+
+    Content(std::string_view text, std::string_view section) {
+        bool inSection = false;
+        for (const RawLine& line : splitLines(withoutByteOrderMark(text))) {
+            const ParsedLine parsed = parseLine(line.text);
+            if (parsed.kind == LineKind::Section) {
+                if (inSection)
+                    break; // only the first section of the name counts
+                inSection = sameName(parsed.name, section);
+            } else if (parsed.kind == LineKind::Entry && inSection) {
+                entries.emplace_back(parsed.name, parsed.value);
+            }
+        }
+    }
+
+    std::optional<std::string_view> value(std::string_view key) const {
+        for (const auto& [name, value] : entries)
+            if (sameName(name, key))
+                return value;
+        return std::nullopt;
+    }
 };
 
 std::optional<std::string> findIniValue(std::string_view content, std::string_view section,
@@ -341,11 +364,10 @@ IniFile IniFile::loaded() const {
 
 IniFile IniFile::withContent(std::string path, std::string section, std::string content) {
     IniFile file(std::move(path), std::move(section));
-    auto held = std::make_shared<Content>();
-    if (content.size() > kMaxIniFileSize)
+    const bool tooLarge = content.size() > kMaxIniFileSize;
+    auto held = std::make_shared<Content>(tooLarge ? std::string_view() : content, file.m_section);
+    if (tooLarge)
         held->problem = kTooLarge;
-    else
-        held->text = std::move(content);
     file.m_loaded = std::move(held);
     return file;
 }
@@ -354,8 +376,7 @@ std::shared_ptr<const IniFile::Content> IniFile::content() const {
     if (m_loaded)
         return m_loaded;
     LoadedFile file = loadFile(m_path);
-    auto held = std::make_shared<Content>();
-    held->text = std::move(file.content);
+    auto held = std::make_shared<Content>(file.content, m_section);
     held->problem = std::move(file.reason);
     return held;
 }
@@ -366,12 +387,14 @@ std::string IniFile::problem() const {
 
 std::string IniFile::readText(std::string_view key, std::string_view defaultText,
                               std::size_t capacity) const {
-    const std::optional<std::string> value = findIniValue(content()->text, m_section, key);
-    return cutToCapacity(value ? std::string_view(*value) : defaultText, capacity);
+    const std::shared_ptr<const Content> held = content();
+    const std::optional<std::string_view> value = held->value(key);
+    return cutToCapacity(value ? *value : defaultText, capacity);
 }
 
 std::int32_t IniFile::readInt(std::string_view key, std::int32_t defaultValue) const {
-    const std::optional<std::string> value = findIniValue(content()->text, m_section, key);
+    const std::shared_ptr<const Content> held = content();
+    const std::optional<std::string_view> value = held->value(key);
     return value ? profileIntValue(*value) : defaultValue;
 }
 

@@ -86,6 +86,23 @@ void checkStartupRead(const IniFile& ini) {
     FUZZ_CHECK(port.Device.size() < settingcapacity::Device);
 }
 
+// The reads of a loaded file find what a plain search of its text finds.
+void checkReadsMatchTheText(const IniFile& ini, const std::string& content) {
+    if (!ini.problem().empty())
+        return;
+    constexpr std::string_view kMissing = "\x01missing";
+    auto check = [&](std::string_view key) {
+        const auto found = findIniValue(content, kIniSection, key);
+        FUZZ_CHECK(ini.readText(key, kMissing, kMaxIniFileSize + 1) ==
+                   (found ? *found : std::string(kMissing)));
+    };
+    for (const auto& [name, defaultText] : kColourKeys)
+        check(name);
+    for (std::string_view name : {settingskey::COM, settingskey::Baud, settingskey::Parity,
+                                  settingskey::Device, settingskey::vFileSize, settingskey::V})
+        check(name);
+}
+
 void checkLineParsers(std::string_view line) {
     FUZZ_CHECK(profileIntValue(line) == referenceInt(line));
     if (const auto colour = parseColorText(line))
@@ -126,6 +143,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const IniFile ini = IniFile::withContent("ZRM.ini", std::string(kIniSection), content);
     FUZZ_CHECK(ini.problem().empty() == (content.size() <= kMaxIniFileSize));
     checkStartupRead(ini);
+    checkReadsMatchTheText(ini, content);
 
     std::string_view rest = content;
     while (!rest.empty()) {
