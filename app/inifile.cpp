@@ -38,16 +38,27 @@ bool sameName(std::string_view a, std::string_view b) {
 }
 
 struct RawLine {
-    std::string_view text;   // without its line end
-    std::string_view ending; // "\n", "\r\n" or empty for a last line without one
+    std::string_view text; // without its line end
+    // "\n" or "\r\n"; for a last line without "\n", a lone "\r" (a file cut
+    // between the two) or nothing.
+    std::string_view ending;
 };
+
+// What a line needs after its ending before another line can follow it.
+std::string_view completion(const RawLine& line, std::string_view lineEnd) {
+    if (line.ending.ends_with('\n'))
+        return {};
+    return line.ending.empty() ? lineEnd : "\n";
+}
 
 std::vector<RawLine> splitLines(std::string_view content) {
     std::vector<RawLine> lines;
     while (!content.empty()) {
         const auto newline = content.find('\n');
         if (newline == std::string_view::npos) {
-            lines.push_back({content, {}});
+            const bool cr = content.back() == '\r';
+            lines.push_back(
+                {content.substr(0, content.size() - cr), content.substr(content.size() - cr)});
             break;
         }
         const bool crlf = newline > 0 && content[newline - 1] == '\r';
@@ -259,8 +270,9 @@ std::string withValue(std::string_view fileContent, std::string_view section,
                       std::string_view keyName, std::string_view value) {
     const bool hasMark = fileContent.starts_with(kByteOrderMark);
     const std::vector<RawLine> lines = splitLines(withoutByteOrderMark(fileContent));
-    const std::string_view lineEnd =
-        !lines.empty() && !lines.front().ending.empty() ? lines.front().ending : kNewFileLineEnd;
+    const std::string_view lineEnd = !lines.empty() && lines.front().ending.ends_with('\n')
+                                         ? lines.front().ending
+                                         : kNewFileLineEnd;
     const Location where = locate(lines, section, keyName);
 
     // A new key goes after the section's last non-blank line, so blank lines
@@ -285,7 +297,7 @@ std::string withValue(std::string_view fileContent, std::string_view section,
             content += lines[i].text;
         }
         if (insertAfter == i) {
-            content += lines[i].ending.empty() ? lineEnd : lines[i].ending;
+            content.append(lines[i].ending).append(completion(lines[i], lineEnd));
             content.append(keyName).append("=").append(value).append(lineEnd);
         } else {
             content += lines[i].ending;
@@ -293,8 +305,7 @@ std::string withValue(std::string_view fileContent, std::string_view section,
     }
     if (!where.sectionLine) {
         if (!lines.empty()) {
-            if (lines.back().ending.empty())
-                content += lineEnd;
+            content += completion(lines.back(), lineEnd);
             if (!trimmed(lines.back().text).empty())
                 content += lineEnd;
         }

@@ -226,6 +226,20 @@ TEST_F(IniFileTest, DeniedWriteGivesReasonAndKeepsTheFile) {
     EXPECT_EQ(readFile(), "[ZRM]\nCOM=1\n");
 }
 
+TEST_F(IniFileTest, CarriageReturnAtTheEndOfTheFileEndsTheLastLine) {
+    // A file cut between CR and LF: a key added after its last line must not
+    // turn that CR into part of a different line end, nor change its value.
+    writeFile("[ZRM]\r\nCOM=1\r");
+    EXPECT_EQ(ini().readText("COM", "", 20), "1");
+    ASSERT_EQ(ini().writeText("Baud", "9600"), "");
+    EXPECT_EQ(readFile(), "[ZRM]\r\nCOM=1\r\nBaud=9600\r\n");
+    EXPECT_EQ(ini().readText("COM", "", 20), "1");
+
+    writeFile("COM=1\r");
+    ASSERT_EQ(ini().writeText("COM", "2"), "");
+    EXPECT_EQ(readFile(), "COM=1\r\n\r\n[ZRM]\r\nCOM=2\r\n");
+}
+
 TEST_F(IniFileTest, FileAboveOneMegabyteIsDamagedAndLeftAlone) {
     // Keys a reader would find at once, then padding past the limit.
     const std::string content = "[ZRM]\r\nvFileSize=5\r\n;" + std::string(kMaxIniFileSize, 'x');
