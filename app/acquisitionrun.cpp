@@ -136,28 +136,27 @@ void AcquisitionRun::startRecording() {
     // The statistics just started belong to this unit; an empty previous unit
     // would throw them away at the first sample.
     stats.PrevUnitText = m_state.reading.UnitText;
-    run.StartTime = m_clock();
+    run.StartTime = m_monotonicClock();
     run.SampleInterval = wholeSecondsFromText(m_host.intervalText().toStdString());
     if (const std::string error = m_recorder.StartLogFiles(); !error.empty()) {
         stop();
         m_host.message(QString::fromStdString(error));
         return;
     }
-    run.NextSampleTime = m_clock() - std::chrono::seconds(run.SampleInterval);
+    run.NextSampleTime = m_monotonicClock() - std::chrono::seconds(run.SampleInterval);
     setPhase(Phase::Running);
 }
 
 void AcquisitionRun::pass(const PacketOutcome& outcome) {
     RunControl& run = m_state.run;
     m_host.showReading(outcome);
-    const DateTime now = m_clock();
-    if (SampleDue(run.NextSampleTime, run.SampleInterval, now)) {
+    if (SampleDue(run.NextSampleTime, run.SampleInterval, m_monotonicClock())) {
         if (!recordSample())
             return;
         m_host.showStatistics(UpdateStatistics(m_state.stats, m_state.reading));
     }
     if (m_host.continueTicked() &&
-        runTimeReached(m_host.timeText().toStdString(), run.StartTime, m_clock()))
+        runTimeReached(m_host.timeText().toStdString(), run.StartTime, m_monotonicClock()))
         stop();
 }
 
@@ -206,7 +205,8 @@ void AcquisitionRun::checkLink() {
         // Without packets no pass tests the run time; an absent meter must not
         // keep a timed run going.
         if (m_phase == Phase::Running && m_host.continueTicked() &&
-            runTimeReached(m_host.timeText().toStdString(), m_state.run.StartTime, m_clock())) {
+            runTimeReached(m_host.timeText().toStdString(), m_state.run.StartTime,
+                           m_monotonicClock())) {
             stop();
             return;
         }

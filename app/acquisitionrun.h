@@ -53,11 +53,14 @@ class AcquisitionRun : public QObject {
     enum class Phase { Idle, Waiting, Running };
     using Clock = std::function<DateTime()>;
     using LinkClock = std::function<LinkWatch::Instant()>;
+    using MonotonicClock = std::function<MonotonicTime()>;
 
     AcquisitionRun(State& state, Recorder& recorder, RunHost& host, QObject* parent = nullptr);
 
     // A device that overrides the settings file for this session (--port, demo).
     void setPortOverride(const QString& device) { m_portOverride = device; }
+    // The wall clock stamps the records; the monotonic clock times the
+    // sample schedule and the run-time limit.
     void setClock(Clock clock) { m_clock = std::move(clock); }
     // The monotonic clock of the link's silence notices.
     void setLinkClock(LinkClock clock) { m_linkClock = std::move(clock); }
@@ -66,6 +69,7 @@ class AcquisitionRun : public QObject {
     void setReconnect(std::optional<bool> reconnect) { m_reconnectOverride = reconnect; }
     // How often the link is checked and a lost port tried again.
     void setLinkCheckInterval(std::chrono::milliseconds interval);
+    void setMonotonicClock(MonotonicClock clock) { m_monotonicClock = std::move(clock); }
 
     // btnWork: Begin when idle, Stop otherwise.
     void beginOrStop();
@@ -106,6 +110,7 @@ class AcquisitionRun : public QObject {
     SerialLink m_link;
     Clock m_clock = localNow;
     LinkClock m_linkClock = std::chrono::steady_clock::now;
+    MonotonicClock m_monotonicClock = monotonicNow;
     QString m_portOverride;
     Phase m_phase = Phase::Idle;
     PortSettings m_port;

@@ -83,15 +83,15 @@ MainWindow::MainWindow(State& state, QWidget* parent)
 
     m_readerViews = std::make_unique<ReaderWindowViews>(
         *m_list, *m_graph, [this](int panel, const QString& text) { setPanelText(panel, text); });
-    m_open = new OpenCommand(m_state, *m_recorder, *m_readerViews, this);
+    m_open = std::make_unique<OpenCommand>(m_state, *m_recorder, *m_readerViews, this);
     m_save = std::make_unique<SaveCommand>(m_state, *m_recorder, this);
     m_save->setStatusHandler([this](const QString& text) { setPanelText(1, text); });
     m_printing = new Printing(m_state, this, m_graph);
-    connect(this, &MainWindow::openRequested, m_open, &OpenCommand::run);
+    connect(this, &MainWindow::openRequested, m_open.get(), &OpenCommand::run);
     connect(this, &MainWindow::saveRequested, this, [this] { m_save->run(); });
     m_export = new ExportCommand(
         *m_recorder, [this](int panel, const QString& text) { setPanelText(panel, text); }, this);
-    connect(m_open, &OpenCommand::fileOpened, m_export, &ExportCommand::showFile);
+    connect(m_open.get(), &OpenCommand::fileOpened, m_export, &ExportCommand::showFile);
     connect(m_run, &AcquisitionRun::phaseChanged, m_export, [this](AcquisitionRun::Phase phase) {
         if (phase == AcquisitionRun::Phase::Running)
             m_export->showRecording();

@@ -176,7 +176,7 @@ class MainWindow : public QMainWindow, private RunHost {
     std::unique_ptr<Recorder> m_recorder;
     AcquisitionRun* m_run = nullptr;
     std::unique_ptr<ReaderWindowViews> m_readerViews;
-    OpenCommand* m_open = nullptr;
+    std::unique_ptr<OpenCommand> m_open;
     std::unique_ptr<SaveCommand> m_save;
     ExportCommand* m_export = nullptr;
     Printing* m_printing = nullptr;

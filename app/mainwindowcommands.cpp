@@ -3,6 +3,7 @@
 
 #include "app/helpwindow.h"
 #include "base/inifile.h"
+#include "base/regularfile.h"
 #include "base/state.h"
 #include "dialogs/aboutdialog.h"
 #include "dialogs/colordialog.h"
@@ -21,8 +22,10 @@
 #include "views/qtcolor.h"
 
 #include <QCheckBox>
+#include <QFile>
 #include <QFrame>
 #include <QGroupBox>
+#include <QImageReader>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -40,6 +43,18 @@ void setBackground(QWidget* widget, const QColor& color) {
     palette.setColor(QPalette::Button, color);
     widget->setPalette(palette);
     widget->setAutoFillBackground(true);
+}
+
+// Only a regular file is read: a FIFO in the picture's place would hold up
+// the start for ever.
+QPixmap readPicture(const std::filesystem::path& path) {
+    RegularFile regular(path.string());
+    if (!regular.isOpen())
+        return {};
+    QFile file;
+    if (!file.open(regular.release(), QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+        return {};
+    return QPixmap::fromImage(QImageReader(&file).read());
 }
 
 } // namespace
@@ -90,7 +105,13 @@ bool MainWindow::load() {
     }
     m_state.branding = branding.texts;
 
-    applyColors(readColorSettings(IniFile(m_state.settings)));
+    const IniFile settingsFile = IniFile(m_state.settings).loaded();
+    if (const std::string problem = settingsFile.problem(); !problem.empty())
+        message(
+            QStringLiteral("The settings file %1 cannot be read: %2. ZRM uses the default "
+                           "settings.")
+                .arg(QString::fromStdString(settingsFile.path()), QString::fromStdString(problem)));
+    applyColors(readColorSettings(settingsFile));
     return true;
 }
 
@@ -182,8 +203,7 @@ void MainWindow::toggleWindow(QWidget* window) {
 }
 
 QPixmap MainWindow::logoPicture() const {
-    return QPixmap(QString::fromStdString(
-        (std::filesystem::path(m_state.settings.ProgramFolder) / "logo.gif").string()));
+    return readPicture(std::filesystem::path(m_state.settings.ProgramFolder) / "logo.gif");
 }
 
 void MainWindow::showAbout() {

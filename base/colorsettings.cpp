@@ -4,7 +4,8 @@
 
 namespace zrm {
 
-ColorSettings readColorSettings(const IniFile& ini) {
+ColorSettings readColorSettings(const IniFile& file) {
+    const IniFile ini = file.loaded();
     ColorSettings colors;
     for (std::size_t i = 0; i < kColourKeys.size(); ++i) {
         const auto& [key, defaultText] = kColourKeys[i];

@@ -16,4 +16,8 @@ DateTime localTimeOf(std::time_t time) {
     return day + hours{local.tm_hour} + minutes{local.tm_min} + seconds{local.tm_sec};
 }
 
+MonotonicTime monotonicNow() {
+    return std::chrono::floor<std::chrono::seconds>(std::chrono::steady_clock::now());
+}
+
 } // namespace zrm

@@ -32,16 +32,27 @@ bool sameName(std::string_view a, std::string_view b) {
 }
 
 struct RawLine {
-    std::string_view text;   // without its line end
-    std::string_view ending; // "\n", "\r\n" or empty for a last line without one
+    std::string_view text; // without its line end
+    // "\n" or "\r\n"; for a last line without "\n", a lone "\r" (a file cut
+    // between the two) or nothing.
+    std::string_view ending;
 };
+
+// What a line needs after its ending before another line can follow it.
+std::string_view completion(const RawLine& line, std::string_view lineEnd) {
+    if (line.ending.ends_with('\n'))
+        return {};
+    return line.ending.empty() ? lineEnd : "\n";
+}
 
 std::vector<RawLine> splitLines(std::string_view content) {
     std::vector<RawLine> lines;
     while (!content.empty()) {
         const auto newline = content.find('\n');
         if (newline == std::string_view::npos) {
-            lines.push_back({content, {}});
+            const bool cr = content.back() == '\r';
+            lines.push_back(
+                {content.substr(0, content.size() - cr), content.substr(content.size() - cr)});
             break;
         }
         const bool crlf = newline > 0 && content[newline - 1] == '\r';
@@ -125,8 +136,11 @@ struct LoadedFile {
     std::string reason; // why it could not be read; empty when it could, or is missing
 };
 
+const char* const kTooLarge = "The file is larger than 1 MB";
+
 // Opens without blocking, so that a FIFO or device in the file's place is
-// refused instead of waited on.
+// refused instead of waited on. Reads at most one buffer beyond the size
+// limit, whatever size the file claims.
 LoadedFile loadFile(const std::string& path) {
     LoadedFile file;
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -140,6 +154,8 @@ LoadedFile loadFile(const std::string& path) {
         file.reason = errorText(errno);
     } else if (!S_ISREG(info.st_mode)) {
         file.reason = "Not a regular file";
+    } else if (static_cast<std::uint64_t>(info.st_size) > kMaxIniFileSize) {
+        file.reason = kTooLarge;
     } else {
         file.exists = true;
         file.mode = info.st_mode & 07777;
@@ -148,29 +164,24 @@ LoadedFile loadFile(const std::string& path) {
             const ssize_t count = ::read(fd, buffer, sizeof buffer);
             if (count > 0) {
                 file.content.append(buffer, static_cast<std::size_t>(count));
+                if (file.content.size() > kMaxIniFileSize) {
+                    file.reason = kTooLarge; // it grew while being read
+                    break;
+                }
             } else if (count == 0) {
                 break;
             } else if (errno != EINTR) {
                 file.reason = errorText(errno);
-                file.exists = false;
                 break;
             }
+        }
+        if (!file.reason.empty()) {
+            file.exists = false;
+            file.content.clear();
         }
     }
     ::close(fd);
     return file;
-}
-
-std::optional<std::string> valueOf(const std::string& path, std::string_view section,
-                                   std::string_view key) {
-    const LoadedFile file = loadFile(path);
-    if (!file.exists)
-        return std::nullopt;
-    const std::vector<RawLine> lines = splitLines(withoutByteOrderMark(file.content));
-    const Location where = locate(lines, section, key);
-    if (!where.keyLine)
-        return std::nullopt;
-    return std::string(where.value);
 }
 
 std::string cutToCapacity(std::string_view text, std::size_t capacity) {
@@ -237,43 +248,27 @@ bool holdsLineBreak(std::string_view text) {
     return text.find_first_of("\r\n") != std::string_view::npos;
 }
 
-} // namespace
-
-IniFile::IniFile(std::string path, std::string section)
-    : m_path(std::move(path)), m_section(std::move(section)) {}
-
-IniFile::IniFile(const Settings& settings) : IniFile(settings.IniPath, settings.IniSection) {}
-
-std::string IniFile::readText(std::string_view key, std::string_view defaultText,
-                              std::size_t capacity) const {
-    const std::optional<std::string> value = valueOf(m_path, m_section, key);
-    return cutToCapacity(value ? std::string_view(*value) : defaultText, capacity);
-}
-
-std::int32_t IniFile::readInt(std::string_view key, std::int32_t defaultValue) const {
-    const std::optional<std::string> value = valueOf(m_path, m_section, key);
-    return value ? profileIntValue(*value) : defaultValue;
-}
-
-std::string IniFile::writeText(std::string_view key, std::string_view value) const {
-    const std::string_view keyName = trimBlanksAndTabs(key);
+// Why "key=value" cannot be stored in section; empty when it can.
+std::string refusal(std::string_view section, std::string_view keyName, std::string_view value) {
     if (keyName.empty() || keyName.front() == '[' || keyName.front() == ';' ||
         keyName.find('=') != std::string_view::npos || holdsLineBreak(keyName))
         return "Invalid key name";
     if (holdsLineBreak(value))
         return "The value holds a line break";
-    if (m_section.empty() || m_section.find(']') != std::string::npos || holdsLineBreak(m_section))
+    if (section.empty() || section.find(']') != std::string_view::npos || holdsLineBreak(section))
         return "Invalid section name";
+    return {};
+}
 
-    const LoadedFile file = loadFile(m_path);
-    if (!file.reason.empty())
-        return file.reason;
-
-    const bool hasMark = std::string_view(file.content).starts_with(kByteOrderMark);
-    const std::vector<RawLine> lines = splitLines(withoutByteOrderMark(file.content));
-    const std::string_view lineEnd =
-        !lines.empty() && !lines.front().ending.empty() ? lines.front().ending : kNewFileLineEnd;
-    const Location where = locate(lines, m_section, keyName);
+// storeIniValue for a key and section that refusal() accepts.
+std::string withValue(std::string_view fileContent, std::string_view section,
+                      std::string_view keyName, std::string_view value) {
+    const bool hasMark = fileContent.starts_with(kByteOrderMark);
+    const std::vector<RawLine> lines = splitLines(withoutByteOrderMark(fileContent));
+    const std::string_view lineEnd = !lines.empty() && lines.front().ending.ends_with('\n')
+                                         ? lines.front().ending
+                                         : kNewFileLineEnd;
+    const Location where = locate(lines, section, keyName);
 
     // A new key goes after the section's last non-blank line, so blank lines
     // that separate it from the next section stay where they are.
@@ -287,7 +282,7 @@ std::string IniFile::writeText(std::string_view key, std::string_view value) con
     }
 
     std::string content;
-    content.reserve(file.content.size() + keyName.size() + value.size() + m_section.size() + 16);
+    content.reserve(fileContent.size() + keyName.size() + value.size() + section.size() + 16);
     if (hasMark)
         content += kByteOrderMark;
     for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -297,7 +292,7 @@ std::string IniFile::writeText(std::string_view key, std::string_view value) con
             content += lines[i].text;
         }
         if (insertAfter == i) {
-            content += lines[i].ending.empty() ? lineEnd : lines[i].ending;
+            content.append(lines[i].ending).append(completion(lines[i], lineEnd));
             content.append(keyName).append("=").append(value).append(lineEnd);
         } else {
             content += lines[i].ending;
@@ -305,16 +300,120 @@ std::string IniFile::writeText(std::string_view key, std::string_view value) con
     }
     if (!where.sectionLine) {
         if (!lines.empty()) {
-            if (lines.back().ending.empty())
-                content += lineEnd;
+            content += completion(lines.back(), lineEnd);
             if (!trimBlanksAndTabs(lines.back().text).empty())
                 content += lineEnd;
         }
-        content.append("[").append(m_section).append("]").append(lineEnd);
+        content.append("[").append(section).append("]").append(lineEnd);
         content.append(keyName).append("=").append(value).append(lineEnd);
     }
+    return content;
+}
 
-    return replaceFile(m_path, content, file.exists ? file.mode : newFileMode());
+} // namespace
+
+// The file split once into the entries of its section, so that reading
+// every key of a load costs one pass over the file.
+struct IniFile::Content {
+    std::vector<std::pair<std::string, std::string>> entries; // name and value, in file order
+    std::string problem; // why a file that is there is not used
+
+    Content(std::string_view text, std::string_view section) {
+        bool inSection = false;
+        for (const RawLine& line : splitLines(withoutByteOrderMark(text))) {
+            const ParsedLine parsed = parseLine(line.text);
+            if (parsed.kind == LineKind::Section) {
+                if (inSection)
+                    break; // only the first section of the name counts
+                inSection = sameName(parsed.name, section);
+            } else if (parsed.kind == LineKind::Entry && inSection) {
+                entries.emplace_back(parsed.name, parsed.value);
+            }
+        }
+    }
+
+    std::optional<std::string_view> value(std::string_view key) const {
+        for (const auto& [name, value] : entries)
+            if (sameName(name, key))
+                return value;
+        return std::nullopt;
+    }
+};
+
+std::optional<std::string> findIniValue(std::string_view content, std::string_view section,
+                                        std::string_view key) {
+    const std::vector<RawLine> lines = splitLines(withoutByteOrderMark(content));
+    const Location where = locate(lines, section, key);
+    if (!where.keyLine)
+        return std::nullopt;
+    return std::string(where.value);
+}
+
+std::optional<std::string> storeIniValue(std::string_view content, std::string_view section,
+                                         std::string_view key, std::string_view value) {
+    const std::string_view keyName = trimBlanksAndTabs(key);
+    if (!refusal(section, keyName, value).empty())
+        return std::nullopt;
+    return withValue(content, section, keyName, value);
+}
+
+IniFile::IniFile(std::string path, std::string section)
+    : m_path(std::move(path)), m_section(std::move(section)) {}
+
+IniFile::IniFile(const Settings& settings) : IniFile(settings.IniPath, settings.IniSection) {}
+
+IniFile IniFile::loaded() const {
+    IniFile copy = *this;
+    copy.m_loaded = content();
+    return copy;
+}
+
+IniFile IniFile::withContent(std::string path, std::string section, std::string content) {
+    IniFile file(std::move(path), std::move(section));
+    const bool tooLarge = content.size() > kMaxIniFileSize;
+    auto held = std::make_shared<Content>(tooLarge ? std::string_view() : content, file.m_section);
+    if (tooLarge)
+        held->problem = kTooLarge;
+    file.m_loaded = std::move(held);
+    return file;
+}
+
+std::shared_ptr<const IniFile::Content> IniFile::content() const {
+    if (m_loaded)
+        return m_loaded;
+    LoadedFile file = loadFile(m_path);
+    auto held = std::make_shared<Content>(file.content, m_section);
+    held->problem = std::move(file.reason);
+    return held;
+}
+
+std::string IniFile::problem() const {
+    return content()->problem;
+}
+
+std::string IniFile::readText(std::string_view key, std::string_view defaultText,
+                              std::size_t capacity) const {
+    const std::shared_ptr<const Content> held = content();
+    const std::optional<std::string_view> value = held->value(key);
+    return cutToCapacity(value ? *value : defaultText, capacity);
+}
+
+std::int32_t IniFile::readInt(std::string_view key, std::int32_t defaultValue) const {
+    const std::shared_ptr<const Content> held = content();
+    const std::optional<std::string_view> value = held->value(key);
+    return value ? profileIntValue(*value) : defaultValue;
+}
+
+std::string IniFile::writeText(std::string_view key, std::string_view value) const {
+    const std::string_view keyName = trimBlanksAndTabs(key);
+    if (std::string reason = refusal(m_section, keyName, value); !reason.empty())
+        return reason;
+
+    const LoadedFile file = loadFile(m_path);
+    if (!file.reason.empty())
+        return file.reason;
+    return replaceFile(m_path, withValue(file.content, m_section, keyName, value),
+                       file.exists ? file.mode : newFileMode());
 }
 
 std::int32_t profileIntValue(std::string_view text) {

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -11,23 +13,40 @@ namespace zrm {
 
 struct Settings;
 
+// The largest settings file that is read. A bigger one is taken as damaged: it
+// reads as empty, so every key has its default, and it is not rewritten, so a
+// stray huge file neither holds up the start nor is copied on every change.
+inline constexpr std::size_t kMaxIniFileSize = 1024 * 1024;
+
 // One section of an INI text file: lines "[section]" and "key=value". Section
 // and key names match without regard to letter case and around blanks; the
 // first matching section and, inside it, the first matching key count. Lines
 // starting with ";" are comments. Reads accept LF or CRLF and a UTF-8 byte
 // order mark.
 //
-// Every call works on the file as it is on disk at that moment: dialogs write
-// between reads, and a settings file is small enough to parse each time. A
-// missing or unreadable file reads as an empty one.
+// Every read works on the file as it is on disk at that moment, since dialogs
+// write between reads; a set of keys read together goes through loaded(),
+// which reads the file once. A missing or unreadable file, or anything but a
+// regular file, reads as an empty one.
 class IniFile {
   public:
     IniFile(std::string path, std::string section);
     // The settings file of the program: IniPath, section IniSection.
     explicit IniFile(const Settings& settings);
 
+    // A copy whose reads all answer from the file as it is now, read once.
+    // Its writes go to the file as usual but are not seen by its reads.
+    IniFile loaded() const;
+    // A loaded copy for path that holds content instead of reading the file.
+    static IniFile withContent(std::string path, std::string section, std::string content);
+
     const std::string& path() const { return m_path; }
     const std::string& section() const { return m_section; }
+
+    // Why the file's content is not used although the file is there (for
+    // example "The file is larger than 1 MB"); empty when it is read or is
+    // simply missing. For a loaded copy, the state of its one read.
+    std::string problem() const;
 
     // The value with leading and trailing blanks and tabs removed, cut to
     // capacity - 1 bytes (capacity counts a terminating zero; a cut never splits
@@ -53,9 +72,23 @@ class IniFile {
     std::string writeText(std::string_view key, std::string_view value) const;
 
   private:
+    struct Content;
+    std::shared_ptr<const Content> content() const;
+
     std::string m_path;
     std::string m_section;
+    std::shared_ptr<const Content> m_loaded; // set in loaded copies
 };
+
+// The value of key in section of an INI text, trimmed, as readText finds it
+// before the cut; nothing when the section or the key is missing.
+std::optional<std::string> findIniValue(std::string_view content, std::string_view section,
+                                        std::string_view key);
+
+// The INI text with "key=value" stored the way writeText stores it. Nothing
+// when the key, value or section name cannot be stored (see writeText).
+std::optional<std::string> storeIniValue(std::string_view content, std::string_view section,
+                                         std::string_view key, std::string_view value);
 
 // The integer a profile value stands for: leading blanks and tabs, an optional
 // minus sign, then decimal digits up to the first other character. No digits

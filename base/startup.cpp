@@ -91,7 +91,11 @@ void initialiseState(State& state, const std::string& programFolder) {
 
     state.run.StopFlag = true;
 
-    const IniFile ini(settings);
+    readStartupSettings(state, IniFile(settings).loaded());
+}
+
+void readStartupSettings(State& state, const IniFile& ini) {
+    Settings& settings = state.settings;
     settings.BaudText =
         ini.readText(settingskey::Baud, settingdefault::Baud, settingcapacity::Baud);
 

@@ -5,6 +5,7 @@
 
 namespace zrm {
 
+class IniFile;
 struct State;
 
 // Upper bound of vFileSize and so of BufferSize. The four sample buffers are
@@ -35,5 +36,10 @@ std::int32_t boundedBufferSize(std::int64_t requested);
 // size settings and sets the derived and initial values. Writes nothing and
 // reports nothing: a missing file or key gives its default.
 void initialiseState(State& state, const std::string& programFolder);
+
+// The settings part of initialiseState: the unit, option, limit and file size
+// keys read from ini, then the values derived from them and the initial
+// view settings.
+void readStartupSettings(State& state, const IniFile& ini);
 
 } // namespace zrm

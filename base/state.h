@@ -49,9 +49,10 @@ struct Settings {
 struct RunControl {
     bool StopFlag = false;
     bool Running = false;
-    DateTime StartTime{};
+    // The run's times are monotonic: record time stamps are the wall clock's.
+    MonotonicTime StartTime{};
     std::int16_t SampleInterval = 0; // seconds between samples; 0 or less: every pass
-    DateTime NextSampleTime{};
+    MonotonicTime NextSampleTime{};
     bool ScaleChanged = false; // sign or unit changed: analog meter and graph redraw
     bool OneSampleRequest = false;
 };

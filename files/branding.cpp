@@ -2,10 +2,12 @@
 
 #include "base/trim.h"
 
+#include "base/regularfile.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <fstream>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -67,14 +69,28 @@ bool fits(std::size_t index, char16_t unit, std::uint8_t amount) {
     return true;
 }
 
-// Up to the first 1030 bytes of the file; nothing when it cannot be opened.
-std::optional<std::vector<std::uint8_t>> readHead(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
+// Up to the first 1030 bytes of a regular file; nothing when it cannot be
+// opened or read, missing set when there is no such file.
+std::optional<std::vector<std::uint8_t>> readHead(const std::filesystem::path& file,
+                                                  bool* missing = nullptr) {
+    const RegularFile in(file.string());
+    if (missing)
+        *missing = in.missing();
+    if (!in.isOpen())
         return std::nullopt;
     std::vector<std::uint8_t> bytes(kBrandingFileSize);
-    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    bytes.resize(static_cast<std::size_t>(in.gcount()));
+    std::size_t got = 0;
+    while (got < bytes.size()) {
+        const ssize_t n = ::read(in.fd(), bytes.data() + got, bytes.size() - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return std::nullopt;
+        if (n == 0)
+            break;
+        got += static_cast<std::size_t>(n);
+    }
+    bytes.resize(got);
     return bytes;
 }
 
@@ -94,6 +110,8 @@ std::string trimThenCut(std::string_view text) {
 std::string errorText(int error) {
     return std::strerror(error);
 }
+
+constexpr const char* kNotRegular = "Not a regular file";
 
 } // namespace
 
@@ -223,19 +241,16 @@ decodeBrandingField(std::span<const std::uint8_t, kBrandingFieldSize> bytes, std
     return utf16ToUtf8(units);
 }
 
-BrandingReadResult readBrandingAtStartup(const std::filesystem::path& file) {
-    std::error_code error;
-    if (std::filesystem::status(file, error).type() == std::filesystem::file_type::not_found)
-        return {BrandingStatus::Missing, {}};
-    const auto bytes = readHead(file);
-    if (!bytes || bytes->size() < kBrandingFileSize)
+BrandingReadResult parseBrandingAtStartup(std::span<const std::uint8_t> head) {
+    const std::vector<std::uint8_t> bytes(head.begin(), head.end());
+    if (bytes.size() < kBrandingFileSize)
         return {BrandingStatus::Invalid, {}};
-    const std::uint32_t magic = (*bytes)[0] | ((*bytes)[1] << 8) | ((*bytes)[2] << 16) |
-                                (static_cast<std::uint32_t>((*bytes)[3]) << 24);
+    const std::uint32_t magic = bytes[0] | (bytes[1] << 8) | (bytes[2] << 16) |
+                                (static_cast<std::uint32_t>(bytes[3]) << 24);
     if (magic != kBrandingMagic)
         return {BrandingStatus::Invalid, {}};
-    const auto company = decodeAt(*bytes, kCompanyOffset, kCompanyFieldAmount);
-    const auto web = decodeAt(*bytes, kWebOffset, kWebFieldAmount);
+    const auto company = decodeAt(bytes, kCompanyOffset, kCompanyFieldAmount);
+    const auto web = decodeAt(bytes, kWebOffset, kWebFieldAmount);
     if (!company || !web)
         return {BrandingStatus::Invalid, {}};
     BrandingReadResult result{BrandingStatus::Ok, {}};
@@ -244,14 +259,29 @@ BrandingReadResult readBrandingAtStartup(const std::filesystem::path& file) {
     return result;
 }
 
-Branding readBrandingForAbout(const std::filesystem::path& file) {
+Branding parseBrandingForAbout(std::span<const std::uint8_t> head) {
+    const std::vector<std::uint8_t> bytes(head.begin(), head.end());
     Branding texts;
+    texts.CompanyName = decodeAt(bytes, kCompanyOffset, kCompanyFieldAmount).value_or("");
+    texts.WebAddress = decodeAt(bytes, kWebOffset, kWebFieldAmount).value_or("");
+    return texts;
+}
+
+BrandingReadResult readBrandingAtStartup(const std::filesystem::path& file) {
+    bool missing = false;
+    const auto bytes = readHead(file, &missing);
+    if (missing)
+        return {BrandingStatus::Missing, {}};
+    if (!bytes)
+        return {BrandingStatus::Invalid, {}};
+    return parseBrandingAtStartup(*bytes);
+}
+
+Branding readBrandingForAbout(const std::filesystem::path& file) {
     const auto bytes = readHead(file);
     if (!bytes)
-        return texts;
-    texts.CompanyName = decodeAt(*bytes, kCompanyOffset, kCompanyFieldAmount).value_or("");
-    texts.WebAddress = decodeAt(*bytes, kWebOffset, kWebFieldAmount).value_or("");
-    return texts;
+        return {};
+    return parseBrandingForAbout(*bytes);
 }
 
 std::string textBeforeNul(std::string_view text) {
@@ -269,9 +299,20 @@ std::string writeBrandingFile(const std::filesystem::path& file, std::string_vie
     std::copy(web.begin(), web.end(), bytes.begin() + kWebOffset);
 
     // No O_TRUNC: whatever follows the first 1030 bytes stays in place.
-    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0)
-        return errorText(errno);
+    // O_NONBLOCK keeps a FIFO in the file's place from stalling the open.
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
+    if (fd < 0) {
+        const int error = errno;
+        struct stat info {};
+        if (::stat(file.c_str(), &info) == 0 && !S_ISREG(info.st_mode))
+            return kNotRegular;
+        return errorText(error);
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return kNotRegular;
+    }
     std::size_t written = 0;
     while (written < bytes.size()) {
         const ssize_t n = ::pwrite(fd, bytes.data() + written, bytes.size() - written,

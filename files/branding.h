@@ -61,21 +61,27 @@ struct BrandingReadResult {
     Branding texts; // UTF-8, set only when status is Ok
 };
 
-// The start-up read: each text loses the blanks at both ends of its 256 units
+// The start-up read of the file's first 1030 bytes (a shorter file gives
+// fewer): each text loses the blanks at both ends of its 256 units
 // and is then cut before its first NUL, so blanks just before the NUL stay.
+BrandingReadResult parseBrandingAtStartup(std::span<const std::uint8_t> head);
+// The same read of a file; only a regular file is read, anything else in its
+// place (a FIFO, a device, a folder) is invalid.
 BrandingReadResult readBrandingAtStartup(const std::filesystem::path& file);
 
 // The About box read: the full 256-unit texts, NULs included, with the magic
-// not compared. A missing file gives two empty texts; a field that is cut
-// short or damaged gives an empty text.
+// not compared. A missing file (or one that is not a regular file) gives two
+// empty texts; a field that is cut short or damaged gives an empty text.
+Branding parseBrandingForAbout(std::span<const std::uint8_t> head);
 Branding readBrandingForAbout(const std::filesystem::path& file);
 
 // A text as a label shows it: up to its first NUL.
 std::string textBeforeNul(std::string_view text);
 
 // Writes the magic and both fields over the start of the file, creating it
-// when missing; bytes after the first 1030 are left as they are. Returns an
-// empty text on success, otherwise the system's reason for the failure.
+// when missing; bytes after the first 1030 are left as they are. Anything but
+// a regular file in its place is refused. Returns an empty text on success,
+// otherwise the reason for the failure.
 std::string writeBrandingFile(const std::filesystem::path& file, std::string_view companyName,
                               std::string_view webAddress);
 

@@ -25,6 +25,7 @@ namespace {
 // Large enough that a file is read in a few dozen system calls; a line that
 // does not fit is damaged anyway (records are some fifty characters long).
 constexpr std::size_t kBufferBytes = 1 << 20;
+constexpr std::size_t kMinBufferBytes = 1 << 12;
 
 // Below this maximum the loaded statistics are shown as numbers.
 constexpr double kFileOverloadThreshold = 999999999999.0;
@@ -146,7 +147,10 @@ OpenResult LogFileReader::open(std::string path) {
 
     m_file = file;
     m_path = path;
-    m_buffer.resize(kBufferBytes);
+    // A small file gets a buffer of its own size: every line it holds still
+    // fits, and opening it does not clear a megabyte.
+    m_buffer.resize(static_cast<std::size_t>(std::clamp<std::uintmax_t>(
+        static_cast<std::uintmax_t>(info.st_size) + 1, kMinBufferBytes, kBufferBytes)));
     m_begin = m_end = 0;
     m_eof = m_discarding = false;
     m_fileSize = static_cast<std::uintmax_t>(info.st_size);

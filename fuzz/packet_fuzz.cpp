@@ -2,6 +2,8 @@
 #include "meter/framer.h"
 #include "meter/packet.h"
 
+#include "fuzz/fuzzcheck.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -18,14 +20,6 @@
 using namespace zrm;
 
 namespace {
-
-#define FUZZ_CHECK(cond)                                                                           \
-    do {                                                                                           \
-        if (!(cond)) {                                                                             \
-            std::fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #cond);          \
-            std::abort();                                                                          \
-        }                                                                                          \
-    } while (false)
 
 bool validPoint(std::uint8_t pos) {
     return pos <= 2 || pos == kNoPoint;

@@ -8,7 +8,8 @@
 
 namespace zrm {
 
-PortKeys readPortKeys(const IniFile& ini) {
+PortKeys readPortKeys(const IniFile& file) {
+    const IniFile ini = file.loaded();
     PortKeys port;
     port.COM = ini.readInt(settingskey::COM, settingdefault::COM);
     port.Baud = ini.readText(settingskey::Baud, settingdefault::Baud, settingcapacity::Baud);

@@ -25,7 +25,7 @@ std::int64_t leadingWholeNumber(std::string_view text) {
 
 } // namespace
 
-bool SampleDue(DateTime& next, std::int16_t interval, DateTime now) {
+bool SampleDue(MonotonicTime& next, std::int16_t interval, MonotonicTime now) {
     if (interval <= 0)
         return true;
     const auto step = std::chrono::seconds(interval);
@@ -43,7 +43,7 @@ std::int16_t wholeSecondsFromText(std::string_view text) {
                                          : value);
 }
 
-bool runTimeReached(std::string_view timeText, DateTime start, DateTime now) {
+bool runTimeReached(std::string_view timeText, MonotonicTime start, MonotonicTime now) {
     const std::int64_t limit = leadingWholeNumber(timeText);
     if (limit <= 0)
         return false;

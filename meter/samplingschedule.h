@@ -11,7 +11,7 @@ namespace zrm {
 // pass is a sample and `next` stays; otherwise `next` advances by one interval
 // from its own previous value, so the schedule keeps a fixed rate and catches
 // up after a stall, one sample per pass.
-bool SampleDue(DateTime& next, std::int16_t interval, DateTime now);
+bool SampleDue(MonotonicTime& next, std::int16_t interval, MonotonicTime now);
 
 // The whole number at the start of a seconds box ("12" → 12, "" → 0), held
 // within the 16-bit range of SampleInterval.
@@ -20,6 +20,6 @@ std::int16_t wholeSecondsFromText(std::string_view text);
 // Whether a run with "Continue" ticked and `timeText` seconds of run time has
 // reached its end: the whole seconds since the start are at least the run time
 // plus one. A run time of 0 or less means no limit.
-bool runTimeReached(std::string_view timeText, DateTime start, DateTime now);
+bool runTimeReached(std::string_view timeText, MonotonicTime start, MonotonicTime now);
 
 } // namespace zrm

@@ -6,14 +6,22 @@
 #include "files/logreader.h"
 #include "files/recorder.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <mutex>
 #include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace zrm::test {
@@ -85,6 +93,51 @@ class NoReaderViews : public ReaderViews {
     void setPanelText(int, const std::string&) override {}
     void redrawGraphForUnit() override {}
     void repaintGraph() override {}
+};
+
+// A FIFO at a path, for code that must never wait on one. Should that code
+// still be stuck in open() or read() after a few seconds, the guard opens both
+// ends once, which lets a stuck open return and a stuck read see the end of
+// the file: the test then fails on stuck() instead of hanging.
+class FifoGuard {
+  public:
+    explicit FifoGuard(const std::filesystem::path& path) : m_path(path) {
+        if (::mkfifo(path.c_str(), 0600) != 0)
+            throw std::runtime_error("cannot create a FIFO");
+        m_watch = std::thread([this] {
+            std::unique_lock lock(m_mutex);
+            if (m_done.wait_for(lock, std::chrono::seconds(5), [this] { return m_finished; }))
+                return;
+            m_stuck = true;
+            m_reader = ::open(m_path.c_str(), O_RDONLY | O_NONBLOCK);
+            const int writer = ::open(m_path.c_str(), O_WRONLY | O_NONBLOCK);
+            if (writer >= 0)
+                ::close(writer);
+        });
+    }
+    ~FifoGuard() {
+        {
+            std::lock_guard lock(m_mutex);
+            m_finished = true;
+        }
+        m_done.notify_all();
+        m_watch.join();
+        if (m_reader >= 0)
+            ::close(m_reader);
+    }
+    FifoGuard(const FifoGuard&) = delete;
+    FifoGuard& operator=(const FifoGuard&) = delete;
+
+    bool stuck() const { return m_stuck; }
+
+  private:
+    std::filesystem::path m_path;
+    std::mutex m_mutex;
+    std::condition_variable m_done;
+    bool m_finished = false;
+    std::atomic<bool> m_stuck = false;
+    int m_reader = -1; // held open until the end, so a released writer never meets a closed pipe
+    std::thread m_watch;
 };
 
 } // namespace zrm::test

@@ -105,7 +105,7 @@ std::vector<DialItem> analogDialDrawing(const DialArea& area, const CurrentReadi
     x += metrics.width(reading.ReadingUnit);
     if (reading.TempUnitLetter == reading.ReadingUnit) {
         x -= 100;
-        items.emplace_back(std::in_place_type<DialCircle>, x, y, kDegreeRingRadius);
+        items.emplace_back(std::in_place_type<DialCircle>, DialCircle{x, y, kDegreeRingRadius});
     }
 
     for (int i = 0; i <= 100; ++i) {

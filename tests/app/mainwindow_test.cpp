@@ -138,6 +138,35 @@ TEST_F(MainWindowTest, BrandingFileMissingOrInvalidEndsTheProgram) {
     EXPECT_EQ(messages, QStringList{"Invalid ZRM.INF file!"});
 }
 
+TEST_F(MainWindowTest, SpecialFilesInPlaceOfBrandingOrLogoDoNotHoldUpTheStart) {
+    {
+        const test::FifoGuard fifo(home / "ZRM.inf");
+        EXPECT_FALSE(start());
+        EXPECT_EQ(messages, QStringList{"Invalid ZRM.INF file!"});
+        EXPECT_FALSE(fifo.stuck());
+    }
+    fs::remove(home / "ZRM.inf");
+    writeBranding();
+    messages.clear();
+    const test::FifoGuard fifo(home / "logo.gif");
+    EXPECT_TRUE(start());
+    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_FALSE(fifo.stuck());
+}
+
+TEST_F(MainWindowTest, OversizedSettingsFileGivesDefaultsAndAMessage) {
+    writeBranding();
+    std::ofstream(home / "ZRM.ini", std::ios::binary)
+        << "[ZRM]\r\nvFileSize=5\r\nBackColor=&HFF\r\n;" << std::string(2'000'000, 'x');
+    ASSERT_TRUE(start());
+    EXPECT_EQ(state->settings.BufferSize, 1000);
+    EXPECT_EQ(window->colors()[ColorSlot::Back], 0x808080u);
+    EXPECT_EQ(messages, QStringList{QStringLiteral("The settings file %1 cannot be read: The file "
+                                                   "is larger than 1 MB. ZRM uses the default "
+                                                   "settings.")
+                                        .arg(QString::fromStdString((home / "ZRM.ini").string()))});
+}
+
 TEST_F(MainWindowTest, GuardedCommandsRefuseDuringARun) {
     writeBranding();
     ASSERT_TRUE(start());

@@ -109,6 +109,7 @@ class RunTest : public ::testing::Test {
         run = std::make_unique<AcquisitionRun>(*state, *recorder, host);
         run->setPortOverride(QString::fromStdString(pty->slavePath()));
         run->setClock([this] { return now; });
+        run->setMonotonicClock([this] { return steady; });
         ASSERT_TRUE(run->begin()) << host.messages.join("; ").toStdString();
     }
 
@@ -142,6 +143,7 @@ class RunTest : public ::testing::Test {
     std::unique_ptr<Recorder> recorder;
     std::unique_ptr<AcquisitionRun> run;
     DateTime now = std::chrono::local_days{std::chrono::year{2026} / 12 / 5} + 15h + 4min + 5s;
+    MonotonicTime steady = MonotonicTime{} + 3600s;
 };
 
 TEST_F(RunTest, PacketsBecomeLogRecordsLineByLine) {
@@ -215,6 +217,7 @@ TEST_F(RunTest, FixedRateScheduleAndRunTimeLimitFollowTheClock) {
     std::vector<int> recordedAt;
     for (int t = 0; t <= 14 && run->phase() == AcquisitionRun::Phase::Running; ++t) {
         now += (t == 0 ? 0s : 1s);
+        steady += (t == 0 ? 0s : 1s);
         const int before = recorded;
         send(1 + t / 10.0);
         if (recorded > before)
@@ -223,8 +226,36 @@ TEST_F(RunTest, FixedRateScheduleAndRunTimeLimitFollowTheClock) {
     EXPECT_EQ(recordedAt, (std::vector<int>{0, 5, 10}));
     // 12 s of run time: the pass at 13 whole seconds ends the run.
     EXPECT_EQ(run->phase(), AcquisitionRun::Phase::Idle);
-    EXPECT_EQ(now - state->run.StartTime, 13s);
+    EXPECT_EQ(steady - state->run.StartTime, 13s);
     EXPECT_FALSE(state->run.Running);
+}
+
+TEST_F(RunTest, WallClockStepsMoveTheTimeStampsButNotTheSchedule) {
+    host.interval = QStringLiteral("5");
+    host.time = QStringLiteral("20");
+    start();
+    send(1); // start
+    int recorded = 0;
+    QObject::connect(run.get(), &AcquisitionRun::sampleRecorded, [&] { ++recorded; });
+    // One packet a second; the wall clock goes back an hour after 3 s (the
+    // autumn change) and forward two hours after 12 s (spring, or a time sync).
+    std::vector<int> recordedAt;
+    for (int t = 0; t <= 22 && run->phase() == AcquisitionRun::Phase::Running; ++t) {
+        now += t == 3 ? -1h + 1s : t == 12 ? 2h + 1s : t == 0 ? 0s : 1s;
+        steady += t == 0 ? 0s : 1s;
+        const int before = recorded;
+        send(1 + t / 10.0);
+        if (recorded > before)
+            recordedAt.push_back(t);
+    }
+    EXPECT_EQ(recordedAt, (std::vector<int>{0, 5, 10, 15, 20}));
+    EXPECT_EQ(run->phase(), AcquisitionRun::Phase::Idle); // 21 s of 20 s run time
+    // The records keep the wall clock's times, steps and all.
+    const auto lines = fileLines(log(0));
+    ASSERT_EQ(lines.size(), 6u);
+    EXPECT_EQ(lines[1].substr(lines[1].size() - 22), "12/5/2026 3:04:05 PM\"\r");
+    EXPECT_EQ(lines[2].substr(lines[2].size() - 22), "12/5/2026 2:04:10 PM\"\r");
+    EXPECT_EQ(lines[4].substr(lines[4].size() - 22), "12/5/2026 4:04:20 PM\"\r");
 }
 
 TEST_F(RunTest, ResynchronisesAfterStrayBytes) {

@@ -226,6 +226,52 @@ TEST_F(IniFileTest, DeniedWriteGivesReasonAndKeepsTheFile) {
     EXPECT_EQ(readFile(), "[ZRM]\nCOM=1\n");
 }
 
+TEST_F(IniFileTest, CarriageReturnAtTheEndOfTheFileEndsTheLastLine) {
+    // A file cut between CR and LF: a key added after its last line must not
+    // turn that CR into part of a different line end, nor change its value.
+    writeFile("[ZRM]\r\nCOM=1\r");
+    EXPECT_EQ(ini().readText("COM", "", 20), "1");
+    ASSERT_EQ(ini().writeText("Baud", "9600"), "");
+    EXPECT_EQ(readFile(), "[ZRM]\r\nCOM=1\r\nBaud=9600\r\n");
+    EXPECT_EQ(ini().readText("COM", "", 20), "1");
+
+    writeFile("COM=1\r");
+    ASSERT_EQ(ini().writeText("COM", "2"), "");
+    EXPECT_EQ(readFile(), "COM=1\r\n\r\n[ZRM]\r\nCOM=2\r\n");
+}
+
+TEST_F(IniFileTest, FileAboveOneMegabyteIsDamagedAndLeftAlone) {
+    // Keys a reader would find at once, then padding past the limit.
+    const std::string content = "[ZRM]\r\nvFileSize=5\r\n;" + std::string(kMaxIniFileSize, 'x');
+    writeFile(content);
+    EXPECT_EQ(ini().readInt("vFileSize", 1000), 1000);
+    EXPECT_EQ(ini().loaded().readInt("vFileSize", 1000), 1000);
+    EXPECT_EQ(ini().problem(), "The file is larger than 1 MB");
+    EXPECT_EQ(ini().writeText("COM", "2"), "The file is larger than 1 MB");
+    EXPECT_EQ(readFile(), content);
+    EXPECT_EQ(IniFile::withContent(path(), "ZRM", content).readInt("vFileSize", 1000), 1000);
+
+    writeFile(content.substr(0, kMaxIniFileSize));
+    EXPECT_EQ(ini().readInt("vFileSize", 1000), 5);
+    EXPECT_EQ(ini().problem(), "");
+}
+
+TEST_F(IniFileTest, LoadedCopyReadsTheFileOnce) {
+    writeFile("[ZRM]\nCOM=1\n");
+    const IniFile once = ini().loaded();
+    ASSERT_EQ(ini().writeText("COM", "2"), "");
+    EXPECT_EQ(once.readInt("COM", 0), 1);
+    EXPECT_EQ(ini().readInt("COM", 0), 2);
+}
+
+TEST_F(IniFileTest, SpecialFileReadsAsMissingWithoutWaiting) {
+    const test::FifoGuard fifo(path());
+    EXPECT_EQ(ini().readInt("COM", 7), 7);
+    EXPECT_EQ(ini().problem(), "Not a regular file");
+    EXPECT_EQ(ini().writeText("COM", "2"), "Not a regular file");
+    EXPECT_FALSE(fifo.stuck());
+}
+
 TEST(IniClamp, ClampsToSixteenBits) {
     EXPECT_EQ(clampToInt16(32767), 32767);
     EXPECT_EQ(clampToInt16(32768), 32767);

@@ -1,5 +1,7 @@
 #include "files/branding.h"
 
+#include "tests/support.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -204,6 +206,14 @@ TEST_F(BrandingFile, WritingOverALongerFileKeepsItsTail) {
 TEST_F(BrandingFile, WriteFailureGivesTheReason) {
     const std::string reason = writeBrandingFile(m_dir / "no such folder" / "ZRM.inf", "Acme", "");
     EXPECT_FALSE(reason.empty());
+}
+
+TEST_F(BrandingFile, SpecialFileIsNeitherWaitedOnNorWritten) {
+    const test::FifoGuard fifo(m_file);
+    EXPECT_EQ(startup().status, BrandingStatus::Invalid);
+    EXPECT_EQ(readBrandingForAbout(m_file).CompanyName, "");
+    EXPECT_EQ(writeBrandingFile(m_file, "Acme", ""), "Not a regular file");
+    EXPECT_FALSE(fifo.stuck());
 }
 
 TEST(Utf8ToUtf16, InvalidSequencesBecomeReplacementCharacters) {

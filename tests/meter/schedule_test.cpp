@@ -10,8 +10,8 @@ namespace {
 using namespace std::chrono_literals;
 
 TEST(SampleDue, FixedRateCatchesUpAfterAStall) {
-    const DateTime start = std::chrono::local_days{std::chrono::year{2026} / 1 / 1} + 0s;
-    DateTime next = start - 5s;
+    const MonotonicTime start = MonotonicTime{} + 86400s;
+    MonotonicTime next = start - 5s;
     EXPECT_TRUE(SampleDue(next, 5, start));
     EXPECT_EQ(next, start);
     EXPECT_FALSE(SampleDue(next, 5, start + 4s));
@@ -21,7 +21,7 @@ TEST(SampleDue, FixedRateCatchesUpAfterAStall) {
     EXPECT_FALSE(SampleDue(next, 5, start + 17s)); // caught up: next is 15 s
     EXPECT_EQ(next, start + 15s);
 
-    DateTime untouched = start;
+    MonotonicTime untouched = start;
     EXPECT_TRUE(SampleDue(untouched, 0, start - 100s));
     EXPECT_TRUE(SampleDue(untouched, -3, start));
     EXPECT_EQ(untouched, start);
@@ -33,7 +33,7 @@ TEST(SecondsBoxes, WholeNumbersAndRunTime) {
     EXPECT_EQ(wholeSecondsFromText(" 7x"), 7);
     EXPECT_EQ(wholeSecondsFromText("99999999999"), 32767);
 
-    const DateTime start = std::chrono::local_days{std::chrono::year{2026} / 1 / 1} + 0s;
+    const MonotonicTime start = MonotonicTime{} + 86400s;
     EXPECT_FALSE(runTimeReached("10", start, start + 10s));
     EXPECT_TRUE(runTimeReached("10", start, start + 11s));
     EXPECT_FALSE(runTimeReached("0", start, start + 1000s));

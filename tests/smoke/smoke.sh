@@ -11,6 +11,9 @@ trap 'kill "${pid:-}" 2>/dev/null || true; wait "${pid:-}" 2>/dev/null || true; 
 cp "$assets/ZRM.inf" "$assets/ZRM.hlp" "$assets/logo.gif" "$home/"
 export XDG_RUNTIME_DIR="$home/runtime"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
+# A real X window on the Xvfb display, whatever platform the caller exported
+# (test runs often export QT_QPA_PLATFORM=offscreen for the widget tests).
+export QT_QPA_PLATFORM=xcb
 
 run() {
     "$zrm" --home "$home" "$@" &
