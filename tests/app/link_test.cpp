@@ -1,10 +1,10 @@
 // The meter link over a real pseudo-terminal reached through a symbolic link,
 // as a USB adapter is reached through its /dev/serial/by-id name: what the
 // link says while no readings come, and the run that survives an unplug.
+#include "app/acquisitionrun.h"
 #include "base/startup.h"
 #include "base/state.h"
 #include "files/recorder.h"
-#include "app/acquisitionrun.h"
 #include "meter/deviceaccess.h"
 #include "meter/encoder.h"
 #include "meter/linkwatch.h"
@@ -125,6 +125,8 @@ class LinkTest : public ::testing::Test {
         run = std::make_unique<AcquisitionRun>(*state, *recorder, host);
         run->setPortOverride(device());
         run->setClock([this] { return now; });
+        // The schedule and the run time follow the same injected time.
+        run->setMonotonicClock([this] { return MonotonicTime(now.time_since_epoch()); });
         run->setLinkClock([this] { return linkNow; });
         run->setLinkCheckInterval(5ms);
         ASSERT_TRUE(run->begin()) << host.messages.join("; ").toStdString();

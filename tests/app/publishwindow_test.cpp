@@ -81,13 +81,13 @@ TEST_F(PublishWindowTest, ARunPublishesItsSamplesAndPanel1ShowsTheBroker) {
     const QString publishing = QStringLiteral("Publishing to 127.0.0.1:%1").arg(broker.port());
     ASSERT_TRUE(waitFor([&] { return window->panelText(1) == publishing; }))
         << window->panelText(1).toStdString();
-    ASSERT_TRUE(waitFor([&] { return subscriber.count() >= 3; }));
-    begin(); // Stop
-    EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
     const auto* panel1 = window->findChild<QLabel*>(QStringLiteral("panel1"));
     EXPECT_EQ(
         panel1->toolTip(),
         QStringLiteral("Publishing to mqtt://bench@127.0.0.1:%1/lab/window").arg(broker.port()));
+    ASSERT_TRUE(waitFor([&] { return subscriber.count() >= 3; }));
+    begin(); // Stop
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
     const std::string device = QSysInfo::machineHostName().toStdString() + ":" +
                                fs::path(meter.devicePath().toStdString()).filename().string();
     EXPECT_NE(subscriber.payloads().front().find("\"device\":\"" + device + "\""),
