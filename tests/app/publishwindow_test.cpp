@@ -54,6 +54,8 @@ class PublishWindowTest : public ::testing::Test {
         initialiseState(*state, home.string());
         window = std::make_unique<MainWindow>(*state);
         window->setMessageHandler([this](const QString& text) { messages << text; });
+        // Each run here replaces the last one without saving it.
+        window->setUnsavedQuestion([] { return UnsavedAnswer::Discard; });
         ASSERT_TRUE(window->load());
         window->setPortOverride(meter.devicePath());
         window->setContinueTicked(true);
