@@ -4,12 +4,14 @@
 #include "app/messagebox.h"
 #include "meter/acquisitionrun.h"
 
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QPixmap>
 
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QCheckBox;
@@ -116,6 +118,7 @@ class MainWindow : public QMainWindow, private RunHost {
     void resetStatistics();
     void applyTimeBoxColors();
     void updateClock();
+    void showPendingStatistics();
 
     // What the run and the recorder need from the window.
     bool continueTicked() const override;
@@ -148,6 +151,11 @@ class MainWindow : public QMainWindow, private RunHost {
     std::array<QPushButton*, 5> m_dMode{};
     std::array<QLabel*, 5> m_panels{};
     QTimer* m_timer3 = nullptr;
+    // Statistics texts not yet shown, and when panels 2 to 4 last changed.
+    static constexpr qint64 kStatisticsIntervalMs = 250;
+    std::optional<StatisticsPanels> m_pendingStatistics;
+    QTimer* m_statisticsTimer = nullptr;
+    QElapsedTimer m_statisticsShown;
     GraphWindow* m_graph = nullptr;
     ListWindow* m_list = nullptr;
     HelpWindow* m_help = nullptr;

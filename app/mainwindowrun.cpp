@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 
 namespace zrm {
 
@@ -43,9 +44,24 @@ QString MainWindow::timeText() const {
 }
 
 void MainWindow::showStatistics(const StatisticsPanels& panels) {
-    setPanelText(2, QString::fromStdString(panels.min));
-    setPanelText(3, QString::fromStdString(panels.max));
-    setPanelText(4, QString::fromStdString(panels.average));
+    m_pendingStatistics = panels;
+    if (m_statisticsTimer->isActive())
+        return;
+    if (!m_statisticsShown.isValid() || m_statisticsShown.elapsed() >= kStatisticsIntervalMs)
+        showPendingStatistics();
+    else
+        m_statisticsTimer->start(
+            static_cast<int>(kStatisticsIntervalMs - m_statisticsShown.elapsed()));
+}
+
+void MainWindow::showPendingStatistics() {
+    if (!m_pendingStatistics)
+        return;
+    setPanelText(2, QString::fromStdString(m_pendingStatistics->min));
+    setPanelText(3, QString::fromStdString(m_pendingStatistics->max));
+    setPanelText(4, QString::fromStdString(m_pendingStatistics->average));
+    m_pendingStatistics.reset();
+    m_statisticsShown.start();
 }
 
 void MainWindow::setPanel1(const QString& text) {
