@@ -87,7 +87,7 @@ void MainWindow::clearList() {
 }
 
 void MainWindow::addListRow(const std::string& tabText) {
-    m_list->addRow(QString::fromStdString(tabText));
+    m_list->addRowUtf8(tabText);
 }
 
 void MainWindow::repaintGraph() {

@@ -31,9 +31,7 @@ class OpenCommand::Views : public ReaderViews {
         : m_list(list), m_graph(graph), m_setPanel(std::move(setPanel)) {}
 
     void clearList() override { m_list.clearRows(); }
-    void addListRow(std::string_view tabText) override {
-        m_list.addRow(QString::fromUtf8(tabText.data(), static_cast<qsizetype>(tabText.size())));
-    }
+    void addListRow(std::string_view tabText) override { m_list.addRowUtf8(tabText); }
     void setPanelText(int panel, const std::string& text) override {
         if (m_setPanel)
             m_setPanel(panel, QString::fromStdString(text));

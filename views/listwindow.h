@@ -1,13 +1,13 @@
 #pragma once
 
+#include "views/listgrid.h"
+
 #include <QColor>
 #include <QWidget>
 
-class QTableView;
+#include <string_view>
 
 namespace zrm {
-
-class ListRowsModel;
 
 // frmList: the grid of recorded samples, one row per sample with its number,
 // value and time, under a fixed heading row. A fixed-size tool window that the
@@ -24,8 +24,11 @@ class ListWindow : public QWidget {
     // see the grid: clearRows leaves 1 row, the fresh window has 2.
     void clearRows();
     // One row below the last from "number\tvalue\ttime"; cells beyond the
-    // third are dropped, missing ones stay empty.
+    // third are dropped, missing ones stay empty. The grid shows it within a
+    // quarter second, or at the next showing.
     void addRow(const QString& tabSeparatedText);
+    // The same from UTF-8 text, as the recorder and the reader make it.
+    void addRowUtf8(std::string_view tabSeparatedText);
     int rowCount() const;
     // Row 0 is the heading ("Index", "Data", "Time"); columns 0 to 2. Empty
     // outside the grid.
@@ -37,7 +40,7 @@ class ListWindow : public QWidget {
     };
     void setGridColors(const GridColors& colors);
 
-    QTableView* grid() const { return m_grd; }
+    ListGrid* grid() const { return m_grd; }
 
     // Top left of the window frame: right of the main window's frame at its
     // top, pulled left so that it ends on the screen.
@@ -49,8 +52,8 @@ class ListWindow : public QWidget {
 
   private:
     QWidget* m_mainWindow;
-    ListRowsModel* m_model;
-    QTableView* m_grd;
+    ListRows m_rows;
+    ListGrid* m_grd;
     bool m_placed = false;
 };
 
