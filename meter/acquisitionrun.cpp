@@ -1,9 +1,8 @@
 #include "meter/acquisitionrun.h"
 
 #include "app/state.h"
+#include "files/samplebuffers.h"
 #include "meter/samplingschedule.h"
-
-#include <new>
 
 namespace zrm {
 
@@ -41,24 +40,8 @@ bool AcquisitionRun::begin() {
     m_state.samples.LogFileNumber = 0;
     m_state.stats.StatCount = 1;
     m_state.run.Running = true;
-    Samples& samples = m_state.samples;
-    const auto size = static_cast<std::size_t>(m_state.settings.BufferSize) + 1;
-    try {
-        samples.SampleValues.assign(size, 0.0);
-        samples.SampleTimes.assign(size, DateTime{});
-        samples.SampleAC.assign(size, 0);
-        samples.SampleUnits.assign(size, FixedText<5>{});
-    } catch (const std::bad_alloc&) {
-        samples.SampleValues.clear();
-        samples.SampleTimes.clear();
-        samples.SampleAC.clear();
-        samples.SampleUnits.clear();
-        m_state.run.StopFlag = true;
-        m_state.run.Running = false;
-        m_host.message(QStringLiteral("Not enough memory for %1 samples; lower the file size.")
-                           .arg(m_state.settings.BufferSize));
-        return false;
-    }
+    // The buffers grow with the samples; a large file size costs nothing yet.
+    emptySampleBuffers(m_state.samples);
     m_host.setPanel1(QString());
     m_host.repaintGraph();
 
