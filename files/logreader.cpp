@@ -174,6 +174,10 @@ OpenResult LogFileReader::open(std::string path) {
 
     m_panel1 = fileNamePanelText(path, localTime(info.st_mtime));
     m_views.setPanelText(1, m_panel1);
+    // A record takes some forty bytes; room for the records the file may hold
+    // costs no memory until they are read.
+    reserveSamples(samples, static_cast<std::int32_t>(
+                                std::min<std::uintmax_t>(m_fileSize / 32 + 1, m_capacity)));
     samples.FileRecordCount = 0;
     m_state.stats.StatCount = 0;
     m_opened = true;

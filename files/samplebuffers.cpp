@@ -55,6 +55,18 @@ bool holdSample(Samples& samples, std::int32_t index, std::int32_t bufferSize) {
     }
 }
 
+void reserveSamples(Samples& samples, std::int32_t count) {
+    const auto length = static_cast<std::size_t>(std::max(count, 0)) + 1;
+    try {
+        samples.SampleTimes.reserve(length);
+        samples.SampleValues.reserve(length);
+        samples.SampleAC.reserve(length);
+        samples.SampleUnits.reserve(length);
+    } catch (const std::bad_alloc&) {
+        // The buffers then grow step by step.
+    }
+}
+
 void truncateSampleBuffers(Samples& samples, std::int32_t index) {
     const auto length = static_cast<std::size_t>(std::max(index, 1));
     truncate(samples.SampleTimes, length);

@@ -19,6 +19,10 @@ void emptySampleBuffers(Samples& samples);
 // there is no memory.
 bool holdSample(Samples& samples, std::int32_t index, std::int32_t bufferSize);
 
+// Sets room aside for `count` samples without touching the memory, so that a
+// reader that can tell how many are coming grows the buffers without copying.
+void reserveSamples(Samples& samples, std::int32_t count);
+
 // Drops the samples from index on, as a new log file of the run starts at 1.
 void truncateSampleBuffers(Samples& samples, std::int32_t index);
 
