@@ -222,12 +222,13 @@ void MainWindow::buildStatusBar() {
     QStatusBar* bar = statusBar();
     bar->setObjectName(QStringLiteral("sBar"));
     bar->setSizeGripEnabled(false);
-    // Panels 2 to 5 are as wide as their longest text, a four-digit reading
-    // with four decimals in the longest unit, and never change size: a new
+    // Panels 2 to 5 are as wide as their longest usual text, a four-digit
+    // value with four decimals in the longest unit, and keep that size: a new
     // text then repaints its own panel without laying out the status bar, and
-    // the clock keeps its place. Panel 1 takes the rest.
-    const char* const longest[5] = {nullptr, "Min:-99999.9999Mohm", "Max:-99999.9999Mohm",
-                                    "Average:-99999.9999Mohm", "00/00 00:00:00"};
+    // the clock keeps its place. A longer text widens its panel at the cost of
+    // panel 1, which takes the rest and shows its whole text as a tip.
+    const char* const longest[5] = {nullptr, "Min:-1234.5678kohm", "Max:-1234.5678kohm",
+                                    "Average:-1234.5678kohm", "00/00 00:00:00"};
     for (int i = 0; i < 5; ++i) {
         QLabel* panel = new QLabel(bar);
         m_panels[i] = panel;

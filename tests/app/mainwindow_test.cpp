@@ -220,7 +220,7 @@ TEST_F(MainWindowTest, StatusPanelsKeepTheirPlaceAndShowTheirWholeText) {
     const QStringList texts[] = {
         {"", "Min:0.0V", "Max:0.0V", "Average:0.0V"},
         {"Range error: low --  0ohm  high --  0ohm  and a great deal more text besides",
-         "Min:-99999.9999Mohm", "Max:-99999.9999Mohm", "Average:-99999.9999Mohm"},
+         "Min:-1234.5678kohm", "Max:-1234.5678kohm", "Average:-1234.5678kohm"},
         {"recording.000: 2026/03/14 09:26:53", "Min: -0.25V", "Max:12345.6789V",
          "Avarage:4115.643V"},
         {"", "Min:-9999000000.1234ohm", "Max:0L Mohm", "Average:-9999000000.1234ohm"},
