@@ -52,6 +52,9 @@ MainWindow::MainWindow(State& state, QWidget* parent)
     buildControls();
     buildMenus();
     buildStatusBar();
+    m_displayTimer = new QTimer(this);
+    m_displayTimer->setSingleShot(true);
+    connect(m_displayTimer, &QTimer::timeout, this, &MainWindow::showDisplays);
     // The list and graph windows exist from the start, hidden, so their rows
     // and frame are kept while they are not shown.
     m_graph = new GraphWindow(m_state, this);

@@ -119,6 +119,7 @@ class MainWindow : public QMainWindow, private RunHost {
     void applyTimeBoxColors();
     void updateClock();
     void showPendingStatistics();
+    void showDisplays();
 
     // What the run and the recorder need from the window.
     bool continueTicked() const override;
@@ -156,6 +157,11 @@ class MainWindow : public QMainWindow, private RunHost {
     std::optional<StatisticsPanels> m_pendingStatistics;
     QTimer* m_statisticsTimer = nullptr;
     QElapsedTimer m_statisticsShown;
+    // The digital and analog displays follow the packets at most 25 times a
+    // second; the newest reading is always shown.
+    static constexpr qint64 kDisplayIntervalMs = 40;
+    QTimer* m_displayTimer = nullptr;
+    QElapsedTimer m_displayShown;
     GraphWindow* m_graph = nullptr;
     ListWindow* m_list = nullptr;
     HelpWindow* m_help = nullptr;
