@@ -1,6 +1,7 @@
 #include "app/acquisitionrun.h"
 
 #include "base/state.h"
+#include "files/samplebuffers.h"
 #include "meter/samplingschedule.h"
 
 #include <new>

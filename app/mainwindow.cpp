@@ -56,6 +56,9 @@ MainWindow::MainWindow(State& state, QWidget* parent)
     buildControls();
     buildMenus();
     buildStatusBar();
+    m_displayTimer = new QTimer(this);
+    m_displayTimer->setSingleShot(true);
+    connect(m_displayTimer, &QTimer::timeout, this, &MainWindow::showDisplays);
     // The list and graph windows exist from the start, hidden, so their rows
     // and frame are kept while they are not shown.
     m_graph = new GraphWindow(m_state, this);
@@ -240,18 +243,38 @@ void MainWindow::buildStatusBar() {
     QStatusBar* bar = statusBar();
     bar->setObjectName(QStringLiteral("sBar"));
     bar->setSizeGripEnabled(false);
-    const int widths[5] = {0, 105, 105, 120, 100};
+    // Panels 2 to 5 are as wide as their longest usual text, a four-digit
+    // value with four decimals in the longest unit, and keep that size: a new
+    // text then repaints its own panel without laying out the status bar, and
+    // the clock keeps its place. A longer text widens its panel at the cost of
+    // panel 1, which takes the rest and shows its whole text as a tip.
+    const char* const longest[5] = {nullptr, "Min:-1234.5678kohm", "Max:-1234.5678kohm",
+                                    "Average:-1234.5678kohm", "00/00 00:00:00"};
     for (int i = 0; i < 5; ++i) {
-        m_panels[i] = new QLabel(bar);
-        m_panels[i]->setObjectName(QStringLiteral("panel%1").arg(i + 1));
-        m_panels[i]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-        m_panels[i]->installEventFilter(this);
-        if (widths[i] > 0)
-            m_panels[i]->setMinimumWidth(widths[i]);
-        bar->addWidget(m_panels[i], i == 0 ? 1 : 0);
+        QLabel* panel = new QLabel(bar);
+        m_panels[i] = panel;
+        panel->setObjectName(QStringLiteral("panel%1").arg(i + 1));
+        panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        panel->installEventFilter(this);
+        const int height = panel->sizeHint().height();
+        if (longest[i]) {
+            const int frame = 2 * panel->frameWidth() + 2 * panel->margin() + 8;
+            panel->setFixedSize(
+                panel->fontMetrics().horizontalAdvance(QString::fromLatin1(longest[i])) + frame,
+                height);
+        } else {
+            panel->setMinimumWidth(0);
+            panel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        }
+        bar->addWidget(panel, i == 0 ? 1 : 0);
     }
     // A long text is cut, not allowed to widen the window.
     m_panels[0]->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    // The statistics follow the samples at most a few times a second; the
+    // last texts are always shown.
+    m_statisticsTimer = new QTimer(this);
+    m_statisticsTimer->setSingleShot(true);
+    connect(m_statisticsTimer, &QTimer::timeout, this, &MainWindow::showPendingStatistics);
     m_timer3 = new QTimer(this);
     m_timer3->setObjectName(QStringLiteral("Timer3"));
     connect(m_timer3, &QTimer::timeout, this, &MainWindow::updateClock);
@@ -272,8 +295,19 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void MainWindow::setPanelText(int panel, const QString& text) {
-    if (panel >= 1 && panel <= 5)
-        m_panels[panel - 1]->setText(text);
+    if (panel < 1 || panel > 5)
+        return;
+    QLabel* label = m_panels[panel - 1];
+    // Every packet may set the same text again; only a new one is shown.
+    if (label->text() == text)
+        return;
+    label->setText(text);
+    // Panel 1 may hold more than it has room for (a long file name).
+    if (panel == 1)
+        label->setToolTip(text);
+    else if (label->fontMetrics().horizontalAdvance(text) > label->contentsRect().width())
+        label->setFixedWidth(label->width() + label->fontMetrics().horizontalAdvance(text) -
+                             label->contentsRect().width() + 8);
 }
 
 QString MainWindow::panelText(int panel) const {

@@ -5,12 +5,14 @@
 #include "base/colorsettings.h"
 #include "base/messagebox.h"
 
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QPixmap>
 
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QCheckBox;
@@ -133,6 +135,8 @@ class MainWindow : public QMainWindow, private RunHost {
     void resetStatistics();
     void applyTimeBoxColors();
     void updateClock();
+    void showPendingStatistics();
+    void showDisplays();
 
     // What the run and the recorder need from the window.
     bool continueTicked() const override;
@@ -170,6 +174,16 @@ class MainWindow : public QMainWindow, private RunHost {
     std::array<QPushButton*, 5> m_dMode{};
     std::array<QLabel*, 5> m_panels{}; // status bar: message, min, max, average, clock
     QTimer* m_timer3 = nullptr;        // once a second: the clock in panel 5
+    // Statistics texts not yet shown, and when panels 2 to 4 last changed.
+    static constexpr qint64 kStatisticsIntervalMs = 250;
+    std::optional<StatisticsPanels> m_pendingStatistics;
+    QTimer* m_statisticsTimer = nullptr;
+    QElapsedTimer m_statisticsShown;
+    // The digital and analog displays follow the packets at most 25 times a
+    // second; the newest reading is always shown.
+    static constexpr qint64 kDisplayIntervalMs = 40;
+    QTimer* m_displayTimer = nullptr;
+    QElapsedTimer m_displayShown;
     GraphWindow* m_graph = nullptr;
     ListWindow* m_list = nullptr;
     HelpWindow* m_help = nullptr;

@@ -28,6 +28,7 @@
 #include <QImageReader>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 
 #include <filesystem>
 #include <system_error>
@@ -258,6 +259,19 @@ void MainWindow::showReading(const PacketOutcome& outcome) {
         m_graph->refresh();
         m_state.run.ScaleChanged = false;
     }
+    // The meter sends four packets a second and each shows at once; a faster
+    // line shows the newest reading 25 times a second, which is all an eye
+    // can follow, instead of repainting for every packet.
+    if (m_displayTimer->isActive())
+        return;
+    if (!m_displayShown.isValid() || m_displayShown.elapsed() >= kDisplayIntervalMs)
+        showDisplays();
+    else
+        m_displayTimer->start(static_cast<int>(kDisplayIntervalMs - m_displayShown.elapsed()));
+}
+
+void MainWindow::showDisplays() {
+    m_displayShown.start();
     m_digital->ShowDigitalReading();
     m_analog->DrawAnalogMeter();
 }

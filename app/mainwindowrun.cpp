@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -70,9 +71,24 @@ QString MainWindow::timeText() const {
 }
 
 void MainWindow::showStatistics(const StatisticsPanels& panels) {
-    setPanelText(2, QString::fromStdString(panels.min));
-    setPanelText(3, QString::fromStdString(panels.max));
-    setPanelText(4, QString::fromStdString(panels.average));
+    m_pendingStatistics = panels;
+    if (m_statisticsTimer->isActive())
+        return;
+    if (!m_statisticsShown.isValid() || m_statisticsShown.elapsed() >= kStatisticsIntervalMs)
+        showPendingStatistics();
+    else
+        m_statisticsTimer->start(
+            static_cast<int>(kStatisticsIntervalMs - m_statisticsShown.elapsed()));
+}
+
+void MainWindow::showPendingStatistics() {
+    if (!m_pendingStatistics)
+        return;
+    setPanelText(2, QString::fromStdString(m_pendingStatistics->min));
+    setPanelText(3, QString::fromStdString(m_pendingStatistics->max));
+    setPanelText(4, QString::fromStdString(m_pendingStatistics->average));
+    m_pendingStatistics.reset();
+    m_statisticsShown.start();
 }
 
 void MainWindow::setPanel1(const QString& text) {
@@ -85,10 +101,10 @@ void MainWindow::showLinkStatus(const QString& text) {
     for (int panel = 1; panel <= 3; ++panel)
         m_panels[panel]->setVisible(text.isEmpty());
     QLabel* panel1 = m_panels[0];
-    panel1->setToolTip(text);
     const int room = statusBar()->contentsRect().width() - m_panels[4]->width() -
                      2 * panel1->frameWidth() - 4 * panel1->fontMetrics().averageCharWidth();
     setPanelText(1, fittedToWidth(text, m_run->device(), panel1->fontMetrics(), room));
+    panel1->setToolTip(text);
 }
 
 void MainWindow::setRunningCaption(bool running) {
@@ -150,7 +166,7 @@ void MainWindow::clearList() {
 }
 
 void MainWindow::addListRow(const std::string& tabText) {
-    m_list->addRow(QString::fromStdString(tabText));
+    m_list->addRowUtf8(tabText);
 }
 
 void MainWindow::repaintGraph() {

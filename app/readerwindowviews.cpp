@@ -13,7 +13,7 @@ void ReaderWindowViews::clearList() {
 }
 
 void ReaderWindowViews::addListRow(std::string_view tabText) {
-    m_list.addRow(QString::fromUtf8(tabText.data(), static_cast<qsizetype>(tabText.size())));
+    m_list.addRowUtf8(tabText);
 }
 
 void ReaderWindowViews::setPanelText(int panel, const std::string& text) {

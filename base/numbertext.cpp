@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
 #include <string_view>
 
 namespace zrm {
@@ -48,17 +49,25 @@ std::string numberText(double value) {
 double roundHalfEven(double value, int decimals) {
     if (!std::isfinite(value))
         return value;
-    const double scale = std::pow(10.0, decimals);
+    // The decimals in use are few; a table spares the packet pass a pow call.
+    static constexpr double kScales[] = {1, 10, 100, 1000, 10000, 100000};
+    const double scale = decimals >= 0 && decimals < static_cast<int>(std::size(kScales))
+                             ? kScales[decimals]
+                             : std::pow(10.0, decimals);
     const double scaled = value * scale;
     const double lower = std::floor(scaled);
     const double fraction = scaled - lower;
     // Binary noise of a few units in the last place must not decide a half.
-    const double tolerance = 1e-9 * std::fmax(1.0, std::fabs(scaled));
+    const double magnitude = std::fabs(scaled);
+    const double tolerance = 1e-9 * (magnitude > 1.0 ? magnitude : 1.0);
     double whole;
-    if (std::fabs(fraction - 0.5) <= tolerance)
-        whole = std::fmod(lower, 2.0) == 0.0 ? lower : lower + 1.0;
-    else
-        whole = std::round(scaled);
+    if (std::fabs(fraction - 0.5) <= tolerance) {
+        const double half = lower * 0.5;
+        whole = std::floor(half) == half ? lower : lower + 1.0;
+    } else {
+        // Not a half, so the rounding direction of ties does not matter.
+        whole = std::nearbyint(scaled);
+    }
     return whole / scale;
 }
 

@@ -8,9 +8,9 @@ namespace zrm {
 class IniFile;
 struct State;
 
-// Upper bound of vFileSize and so of BufferSize. The four sample buffers are
-// allocated at this length at every Begin: 10 million samples take about
-// 230 MB, which a desktop of today can spare without swapping.
+// Upper bound of vFileSize and so of BufferSize. The four sample buffers grow
+// to at most this length: 10 million samples take about 230 MB, which a
+// desktop of today can spare without swapping.
 inline constexpr std::int32_t kMaxBufferSize = 10'000'000;
 
 // BufferSize when vFileSize is missing or below 1.

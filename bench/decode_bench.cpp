@@ -1,6 +1,8 @@
 // The decode pipeline, from framed bytes to the value in the limit unit, in
 // packets per second. The meter sends about 4 packets a second; the pipeline
 // must leave the window nearly all of its time.
+#include "bench/benchrow.h"
+
 #include "base/startup.h"
 #include "base/state.h"
 #include "meter/acquire.h"
@@ -54,3 +56,16 @@ BENCHMARK(BM_DecodeTour);
 BENCHMARK(BM_DecodeTemperatureKType);
 
 } // namespace
+
+int main(int argc, char** argv) {
+    zrm::bench::RowReporter reporter;
+    if (!zrm::bench::runBenchmarks(argc, argv, reporter))
+        return 1;
+    const double tour = reporter.counter("BM_DecodeTour", "packets/s") / 1e6;
+    const double kType = reporter.counter("BM_DecodeTemperatureKType", "packets/s") / 1e6;
+    zrm::bench::printRow("decode pipeline, tour / K-type temperature",
+                         zrm::bench::fixed(tour, 1) + " / " + zrm::bench::fixed(kType, 1) +
+                             " M packets/s",
+                         ">= 12 / >= 8 M packets/s");
+    return 0;
+}

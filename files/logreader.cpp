@@ -4,6 +4,7 @@
 #include "base/numbertext.h"
 #include "base/trim.h"
 #include "files/logformat.h"
+#include "files/samplebuffers.h"
 #include "meter/statistics.h"
 #include "meter/units.h"
 
@@ -139,9 +140,7 @@ OpenResult LogFileReader::open(std::string path) {
 
     Samples& samples = m_state.samples;
     m_capacity = std::max<std::int32_t>(m_state.settings.BufferSize, 0);
-    const auto length = static_cast<std::size_t>(m_capacity) + 1;
-    samples.SampleValues = std::vector<double>(length);
-    samples.SampleTimes = std::vector<DateTime>(length);
+    emptySampleBuffers(samples);
     samples.SampleScale = 1.0;
     m_views.clearList();
 
@@ -168,10 +167,12 @@ OpenResult LogFileReader::open(std::string path) {
 
     m_panel1 = fileNamePanelText(path, localTimeOf(info.st_mtime));
     m_views.setPanelText(1, m_panel1);
+    // A record takes some forty bytes; room for the records the file may hold
+    // costs no memory until they are read.
+    reserveSamples(samples, static_cast<std::int32_t>(
+                                std::min<std::uintmax_t>(m_fileSize / 32 + 1, m_capacity)));
     samples.FileRecordCount = 0;
     m_state.stats.StatCount = 0;
-    samples.SampleAC = std::vector<std::int16_t>(length);
-    samples.SampleUnits = std::vector<FixedText<5>>(length);
     m_opened = true;
     return {OpenStatus::Opened, {}};
 }
@@ -276,8 +277,7 @@ void LogFileReader::addRecord(std::string_view acMarker, std::string_view valueT
     const std::int32_t i = m_summary.records + 1;
     const auto index = static_cast<std::size_t>(i);
     // Another command may have replaced the buffers while the file was read.
-    if (index >= samples.SampleValues.size() || index >= samples.SampleTimes.size() ||
-        index >= samples.SampleAC.size() || index >= samples.SampleUnits.size()) {
+    if (!holdSample(samples, i, m_capacity)) {
         m_capacity = m_summary.records;
         return;
     }

@@ -1,6 +1,7 @@
 #include "files/recorder.h"
 
 #include "files/logformat.h"
+#include "files/samplebuffers.h"
 #include "meter/packet.h"
 
 #include <cerrno>
@@ -120,8 +121,9 @@ RecordOutcome Recorder::RecordSample(bool continueTicked, DateTime now) {
     if (restart)
         next = 1;
     const auto i = static_cast<std::size_t>(next);
-    if (samples.SampleValues.size() <= i || samples.SampleTimes.size() <= i ||
-        samples.SampleAC.size() <= i || samples.SampleUnits.size() <= i) {
+    if (restart)
+        truncateSampleBuffers(samples, 1);
+    if (!holdSample(samples, static_cast<std::int32_t>(next), bufferSize)) {
         m_lastError = "The sample buffers have no room for sample " + std::to_string(i);
         closeLogFile();
         return RecordOutcome::Failed;

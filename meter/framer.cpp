@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 
 namespace zrm {
 
@@ -20,8 +21,7 @@ std::optional<Packet> PacketFramer::next() {
     if (buffered() < std::tuple_size_v<Packet>)
         return std::nullopt;
     Packet packet;
-    const auto first = m_bytes.begin() + static_cast<std::ptrdiff_t>(m_head);
-    std::copy(first, first + static_cast<std::ptrdiff_t>(packet.size()), packet.begin());
+    std::memcpy(packet.data(), m_bytes.data() + m_head, packet.size());
     m_head += packet.size();
     if (m_head == m_bytes.size()) {
         discard();

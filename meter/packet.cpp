@@ -4,8 +4,7 @@
 
 #include <cmath>
 #include <cstddef>
-#include <initializer_list>
-#include <string>
+#include <utility>
 
 namespace zrm {
 
@@ -19,54 +18,75 @@ constexpr std::int32_t lowNibble(const Packet& packet, std::size_t byte) {
     return packet[byte] & 0x0F;
 }
 
-constexpr int countSet(std::initializer_list<bool> bits) {
-    int n = 0;
-    for (bool b : bits)
-        n += b ? 1 : 0;
-    return n;
+constexpr double kPowersOfTen[] = {1, 10, 100, 1000};
+
+// Whether a distance from a whole number is below half a unit in the 15th
+// significant digit of a number with intDigits digits before its point (0 for
+// a number below 1), so that written with 15 significant digits it is whole.
+bool roundsToWhole(double distance, int intDigits) {
+    static constexpr double kHalfUnit[] = {5e-16, 5e-15, 5e-14, 5e-13};
+    static constexpr long double kHalfUnitExact[] = {5e-16L, 5e-15L, 5e-14L, 5e-13L};
+    const auto k = static_cast<std::size_t>(intDigits);
+    return distance < kHalfUnit[k] ||
+           (distance == kHalfUnit[k] && static_cast<long double>(distance) < kHalfUnitExact[k]);
+}
+
+// DecimalPos for a magnitude as the display places the point of its plain
+// decimal text (15 significant digits, no trailing fraction when whole): the
+// point after as many meter digits as the number has before its point, none
+// for a whole number or one of four or more digits. Worked out from the
+// number itself, as formatting it would cost most of a packet pass.
+std::uint8_t pointPosition(double magnitude) {
+    if (!(magnitude < 1000))
+        return kNoPoint;
+    if (magnitude < 1)
+        return roundsToWhole(1 - magnitude, 0) ? kNoPoint : 2;
+    const int intDigits = magnitude < 10 ? 1 : magnitude < 100 ? 2 : 3;
+    if (roundsToWhole(std::fabs(magnitude - std::nearbyint(magnitude)), intDigits))
+        return kNoPoint;
+    return static_cast<std::uint8_t>(3 - intDigits);
+}
+
+} // namespace
+
+namespace {
+
+// Digit codes of the 128 segment patterns; every pattern not in the meter's
+// set, a dark digit included, is no digit.
+constexpr std::array<std::uint8_t, 128> kDigitOfPattern = [] {
+    std::array<std::uint8_t, 128> table{};
+    table.fill(kNoDigit);
+    const std::pair<int, std::uint8_t> known[] = {
+        {0x05, 1}, {0x15, 7},       {0x1F, 3}, {0x27, 4}, {0x3E, 5}, {0x3F, 9},
+        {0x5B, 2}, {0x68, kDigitL}, {0x7D, 0}, {0x7E, 6}, {0x7F, 8},
+    };
+    for (const auto& [pattern, digit] : known)
+        table[static_cast<std::size_t>(pattern)] = digit;
+    return table;
+}();
+
+// At most one bit set.
+constexpr bool atMostOne(unsigned bits) {
+    return (bits & (bits - 1)) == 0;
 }
 
 } // namespace
 
 std::uint8_t DecodeDigit(std::uint8_t first, std::uint8_t second) {
-    switch ((first & 0x07) * 16 + (second & 0x0F)) {
-    case 0x05:
-        return 1;
-    case 0x15:
-        return 7;
-    case 0x1F:
-        return 3;
-    case 0x27:
-        return 4;
-    case 0x3E:
-        return 5;
-    case 0x3F:
-        return 9;
-    case 0x5B:
-        return 2;
-    case 0x68:
-        return kDigitL;
-    case 0x7D:
-        return 0;
-    case 0x7E:
-        return 6;
-    case 0x7F:
-        return 8;
-    default:
-        return kNoDigit;
-    }
+    return kDigitOfPattern[static_cast<std::size_t>((first & 0x07) << 4 | (second & 0x0F))];
 }
 
 PacketFault validatePacket(const Packet& packet) {
     // Hertz, low battery and hold may stand beside any unit; the triangle
-    // (relative mode) may not.
-    const int units = countSet({bitSet(packet, 12, 3), bitSet(packet, 12, 2), bitSet(packet, 11, 3),
-                                bitSet(packet, 11, 2), bitSet(packet, 11, 1)});
-    if (units > 1)
+    // (relative mode) may not. A and V are bits 3 and 2 of byte 12; F, ohm and
+    // the triangle bits 3 to 1 of byte 11.
+    const unsigned units = (packet[12] >> 2 & 0x3u) | (packet[11] >> 1 & 0x7u) << 2;
+    if (!atMostOne(units))
         return PacketFault::UnitClash;
-    const int prefixes = countSet({bitSet(packet, 9, 3), bitSet(packet, 9, 2), bitSet(packet, 9, 1),
-                                   bitSet(packet, 10, 3), bitSet(packet, 10, 1)});
-    if (prefixes > 1)
+    // µ, n and k are bits 3 to 1 of byte 9; m and M bits 3 and 1 of byte 10.
+    const unsigned prefixes =
+        (packet[9] >> 1 & 0x7u) | (packet[10] >> 3 & 0x1u) << 3 | (packet[10] >> 1 & 0x1u) << 4;
+    if (!atMostOne(prefixes))
         return PacketFault::PrefixClash;
     if (bitSet(packet, 0, 3) && bitSet(packet, 0, 2))
         return PacketFault::AcAndDc;
@@ -144,20 +164,11 @@ void SetDigitsFromValue(CurrentReading& reading, double value) {
     }
 
     const double magnitude = std::fabs(value);
-    const std::string head = plainNumber(magnitude).substr(0, 5);
-    const std::size_t dot = head.find('.');
-    const std::size_t p = dot == std::string::npos ? 0 : dot + 1;
-    std::uint8_t pos = kNoPoint;
-    if (p == 1 || p == 2)
-        pos = 2;
-    else if (p == 3)
-        pos = 1;
-    else if (p == 4)
-        pos = 0;
+    std::uint8_t pos = pointPosition(magnitude);
     if (value == 0.0)
         pos = 2;
     const auto scaledWhole = [magnitude](std::uint8_t point) {
-        const double t = point == kNoPoint ? magnitude : magnitude * std::pow(10.0, point + 1);
+        const double t = point == kNoPoint ? magnitude : magnitude * kPowersOfTen[point + 1];
         return roundHalfEven(t, 0);
     };
     double whole = scaledWhole(pos);

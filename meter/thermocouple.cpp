@@ -3,6 +3,8 @@
 #include "base/numbertext.h"
 #include "meter/packet.h"
 
+#include <algorithm>
+
 namespace zrm {
 
 namespace {
@@ -16,17 +18,19 @@ double ThermocoupleToCelsius(const Tables& tables, double millivolts) {
     const auto& table = tables.KTypeTable;
     if (!(millivolts >= table.front().voltage))
         return kOverloadReading;
-    for (std::size_t i = 0; i < table.size(); ++i) {
-        if (table[i].voltage == millivolts)
-            return table[i].temperature;
-        if (table[i].voltage > millivolts) {
-            const auto& below = table[i - 1];
-            const double celsius = below.temperature + (millivolts - below.voltage) * 10 /
-                                                           (table[i].voltage - below.voltage);
-            return roundHalfEven(celsius, 2);
-        }
-    }
-    return kOverloadReading;
+    // The voltages rise strictly: the first entry not below the voltage is
+    // either the voltage itself or the upper end of its 10 °C step.
+    const auto upper = std::lower_bound(
+        table.begin(), table.end(), millivolts,
+        [](const ThermocoupleEntry& entry, double mv) { return entry.voltage < mv; });
+    if (upper == table.end())
+        return kOverloadReading;
+    if (upper->voltage == millivolts)
+        return upper->temperature;
+    const auto& below = *(upper - 1);
+    const double celsius =
+        below.temperature + (millivolts - below.voltage) * 10 / (upper->voltage - below.voltage);
+    return roundHalfEven(celsius, 2);
 }
 
 void ApplyTemperatureUnit(const Settings& settings, const Tables& tables, CurrentReading& reading) {

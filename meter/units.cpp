@@ -6,7 +6,6 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
-#include <optional>
 #include <string_view>
 
 namespace zrm {
@@ -14,6 +13,7 @@ namespace zrm {
 namespace {
 
 constexpr double kAdapterFactor = 128.0;
+const std::string kPercentUnit = "%";
 
 void trimInPlace(std::string& text) {
     const auto first = text.find_first_not_of(" \t");
@@ -28,28 +28,127 @@ bool contains(std::string_view text, std::string_view part) {
     return text.find(part) != std::string_view::npos;
 }
 
+// The unit texts the arithmetic knows, as codes: each text is read once and
+// the rules below compare codes. A bare "F" is one code, whether it is the
+// Fahrenheit letter or farads without a prefix, as the rules read the text.
+enum class UnitCode : std::uint8_t {
+    Other,
+    mV,
+    V,
+    uA,
+    mA,
+    A,
+    ohm,
+    kohm,
+    Mohm,
+    nF,
+    uF,
+    mHz,
+    Hz,
+    kHz,
+    KHz,
+    MHz,
+    Percent,
+    C,
+    F,
+};
+
+// Up to four characters and the length packed into one number, so that a
+// unit text is recognised by one switch.
+constexpr std::uint64_t packed(std::string_view t) {
+    std::uint64_t key = t.size();
+    for (char c : t)
+        key = key << 8 | static_cast<unsigned char>(c);
+    return key;
+}
+
+UnitCode unitCode(std::string_view t) {
+    if (t.size() > 4)
+        return UnitCode::Other;
+    switch (packed(t)) {
+    case packed("mV"):
+        return UnitCode::mV;
+    case packed("V"):
+        return UnitCode::V;
+    case packed("uA"):
+        return UnitCode::uA;
+    case packed("mA"):
+        return UnitCode::mA;
+    case packed("A"):
+        return UnitCode::A;
+    case packed("ohm"):
+        return UnitCode::ohm;
+    case packed("kohm"):
+    case packed("Kohm"):
+        return UnitCode::kohm;
+    case packed("Mohm"):
+        return UnitCode::Mohm;
+    case packed("nF"):
+        return UnitCode::nF;
+    case packed("uF"):
+        return UnitCode::uF;
+    case packed("mHz"):
+        return UnitCode::mHz;
+    case packed("Hz"):
+        return UnitCode::Hz;
+    case packed("kHz"):
+        return UnitCode::kHz;
+    case packed("KHz"):
+        return UnitCode::KHz;
+    case packed("MHz"):
+        return UnitCode::MHz;
+    case packed("%"):
+        return UnitCode::Percent;
+    case packed("C"):
+        return UnitCode::C;
+    case packed("F"):
+        return UnitCode::F;
+    default:
+        return UnitCode::Other;
+    }
+}
+
 // A unit that converts within its quantity: the quantity's letter and the
-// power of 1000 of its prefix.
+// power of 1000 of its prefix; quantity 0 for one that does not convert.
 struct ScaledUnit {
     char quantity;
     int thousands;
 };
 
-std::optional<ScaledUnit> scaledUnit(std::string_view unit) {
-    struct Entry {
-        std::string_view text;
-        ScaledUnit scaled;
-    };
-    static constexpr Entry kUnits[] = {
-        {"mV", {'V', -1}},  {"V", {'V', 0}},   {"uA", {'A', -2}},  {"mA", {'A', -1}},
-        {"A", {'A', 0}},    {"ohm", {'O', 0}}, {"kohm", {'O', 1}}, {"Kohm", {'O', 1}},
-        {"Mohm", {'O', 2}}, {"nF", {'F', -3}}, {"uF", {'F', -2}},  {"mHz", {'H', -1}},
-        {"Hz", {'H', 0}},   {"kHz", {'H', 1}}, {"KHz", {'H', 1}},  {"MHz", {'H', 2}},
-    };
-    for (const auto& entry : kUnits)
-        if (entry.text == unit)
-            return entry.scaled;
-    return std::nullopt;
+ScaledUnit scaledUnit(UnitCode unit) {
+    switch (unit) {
+    case UnitCode::mV:
+        return {'V', -1};
+    case UnitCode::V:
+        return {'V', 0};
+    case UnitCode::uA:
+        return {'A', -2};
+    case UnitCode::mA:
+        return {'A', -1};
+    case UnitCode::A:
+        return {'A', 0};
+    case UnitCode::ohm:
+        return {'O', 0};
+    case UnitCode::kohm:
+        return {'O', 1};
+    case UnitCode::Mohm:
+        return {'O', 2};
+    case UnitCode::nF:
+        return {'F', -3};
+    case UnitCode::uF:
+        return {'F', -2};
+    case UnitCode::mHz:
+        return {'H', -1};
+    case UnitCode::Hz:
+        return {'H', 0};
+    case UnitCode::kHz:
+    case UnitCode::KHz:
+        return {'H', 1};
+    case UnitCode::MHz:
+        return {'H', 2};
+    default:
+        return {0, 0};
+    }
 }
 
 // The first step whose bound holds wins; past the last bound, `otherwise`.
@@ -79,38 +178,42 @@ std::int16_t fullScaleFor(const CurrentReading& r) {
         }
     }
     const double x = std::fabs(r.Reading);
-    const std::string& u = r.ReadingUnit;
-    if (u == "mV" || u == "ohm")
+    switch (unitCode(r.ReadingUnit)) {
+    case UnitCode::mV:
+    case UnitCode::ohm:
         return 400;
-    if (u == "V")
+    case UnitCode::V:
         return byMagnitude(x, {{4, 4}, {40, 40}, {400, 400}}, 1000);
-    if (u == "uA")
+    case UnitCode::uA:
         return byMagnitude(x, {{400, 400}}, 4000);
-    if (u == "mA")
+    case UnitCode::mA:
         return byMagnitude(x, {{40, 40}}, 400);
-    if (u == "A")
+    case UnitCode::A:
         return 10;
-    if (u == "kohm" || u == "Kohm")
+    case UnitCode::kohm:
         return byMagnitude(x, {{4, 4}, {40, 40}, {400, 400}}, r.AnalogFullScale);
-    if (u == "Mohm")
+    case UnitCode::Mohm:
         return byMagnitude(x, {{4, 4}}, 40);
-    if (u == "nF")
+    case UnitCode::nF:
         return byMagnitude(x, {{40, 40}}, 400);
-    if (u == "uF")
+    case UnitCode::uF:
         return byMagnitude(x, {{4, 4}, {40, 40}}, 100);
-    if (u == "mHz")
+    case UnitCode::mHz:
         return 1000;
-    if (u == "Hz" || u == "KHz")
+    case UnitCode::Hz:
+    case UnitCode::KHz:
         return byMagnitude(x, {{10, 10}, {100, 100}}, 1000);
-    if (u == "MHz")
+    case UnitCode::MHz:
         return byMagnitude(x, {{10, 10}, {400, 400}}, 1400);
-    if (u == "%")
+    case UnitCode::Percent:
         return 100;
-    if (u == "C")
+    case UnitCode::C:
         return byMagnitude(x, {{200, 200}, {400, 400}}, 1400);
-    if (u == "F")
+    case UnitCode::F:
         return byMagnitude(x, {{400, 400}, {1000, 1000}}, 2600);
-    return r.AnalogFullScale;
+    default:
+        return r.AnalogFullScale;
+    }
 }
 
 // Plain decimal numbers only: optional sign, digits with at most one point,
@@ -175,16 +278,24 @@ bool DeriveUnit(const Settings& s, CurrentReading& r) {
     const std::int16_t previousFullScale = r.AnalogFullScale;
     const std::int32_t flags = r.LcdFlags;
 
-    r.ReadingUnit.clear();
-    struct Prefix {
-        int bit;
-        const char* text;
+    // Built in place and assigned once: the prefix (the last of M, m, K, n, u
+    // that is lit), then every lit unit in the order Hz, V, A, ohm, F.
+    char text[16];
+    std::size_t length = 0;
+    const auto put = [&text, &length](std::string_view part) {
+        part.copy(text + length, part.size());
+        length += part.size();
     };
-    for (const Prefix& p :
-         {Prefix{LcdBit::Mega, "M"}, Prefix{LcdBit::Milli, "m"}, Prefix{LcdBit::Kilo, "K"},
-          Prefix{LcdBit::Nano, "n"}, Prefix{LcdBit::Micro, "u"}})
-        if (hasFlag(flags, p.bit))
-            r.ReadingUnit = p.text;
+    if (hasFlag(flags, LcdBit::Micro))
+        put("u");
+    else if (hasFlag(flags, LcdBit::Nano))
+        put("n");
+    else if (hasFlag(flags, LcdBit::Kilo))
+        put("K");
+    else if (hasFlag(flags, LcdBit::Milli))
+        put("m");
+    else if (hasFlag(flags, LcdBit::Mega))
+        put("M");
 
     auto install = [&r](const std::string& unit, std::int16_t low, std::int16_t high) {
         r.UnitText = unit;
@@ -193,7 +304,7 @@ bool DeriveUnit(const Settings& s, CurrentReading& r) {
     };
     struct Unit {
         int bit;
-        const char* text;
+        std::string_view text;
         const std::string& limitUnit;
         std::int16_t low, high;
     };
@@ -203,17 +314,20 @@ bool DeriveUnit(const Settings& s, CurrentReading& r) {
                           Unit{LcdBit::Ohm, "ohm", s.LimitUnitO, s.LimitLowO, s.LimitHighO},
                           Unit{LcdBit::Farad, "F", s.LimitUnitF, s.LimitLowF, s.LimitHighF}}) {
         if (hasFlag(flags, u.bit)) {
-            r.ReadingUnit += u.text;
+            put(u.text);
             install(u.limitUnit, u.low, u.high);
         }
     }
     if (hasFlag(flags, LcdBit::Percent)) {
-        r.ReadingUnit = "%";
-        install("%", s.LimitLowP, s.LimitHighP);
+        length = 0;
+        put("%");
+        install(kPercentUnit, s.LimitLowP, s.LimitHighP);
     }
-    if (r.ReadingUnit.empty()) {
+    if (length == 0) {
         r.ReadingUnit = r.TempUnitLetter;
         install(r.TempUnitLetter, s.LimitLowC, s.LimitHighC);
+    } else {
+        r.ReadingUnit.assign(text, length);
     }
 
     r.AnalogFullScale = fullScaleFor(r);
@@ -224,20 +338,21 @@ double ValueInLimitUnit(const CurrentReading& r) {
     const double R = r.Reading;
     if (std::fabs(R) >= 9999)
         return kOverloadValue;
-    if (r.ReadingUnit == "%")
+    const UnitCode reading = unitCode(r.ReadingUnit);
+    if (reading == UnitCode::Percent)
         return R;
-    if (r.ReadingUnit == "C" || r.ReadingUnit == "F")
+    if (reading == UnitCode::C || reading == UnitCode::F)
         return roundHalfEven(R, 2);
-    const auto from = scaledUnit(r.ReadingUnit);
-    const auto to = scaledUnit(r.UnitText);
-    if (!from || !to || from->quantity != to->quantity)
+    const ScaledUnit from = scaledUnit(reading);
+    const ScaledUnit to = scaledUnit(unitCode(r.UnitText));
+    if (from.quantity == 0 || from.quantity != to.quantity)
         return 0.0;
     // Step by step, as a person converting by hand would: each factor of 1000
     // is one multiplication or division.
     double value = R;
-    for (int k = from->thousands; k > to->thousands; --k)
+    for (int k = from.thousands; k > to.thousands; --k)
         value *= 1000;
-    for (int k = from->thousands; k < to->thousands; ++k)
+    for (int k = from.thousands; k < to.thousands; ++k)
         value /= 1000;
     return value;
 }

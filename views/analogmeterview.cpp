@@ -4,10 +4,12 @@
 #include "views/canvas.h"
 
 #include <QLabel>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPixmap>
 
 #include <cmath>
+#include <limits>
 
 namespace zrm {
 
@@ -24,7 +26,8 @@ QFont dialFont() {
 } // namespace
 
 AnalogMeterView::AnalogMeterView(State& state, QWidget* parent)
-    : QWidget(parent), m_state(state), m_logo(new QLabel(this)) {
+    : QWidget(parent), m_state(state), m_logo(new QLabel(this)),
+      m_needle(state.reading.NeedlePercent) {
     const double scale = Canvas::pixelsPerTwip(*this);
     setFixedSize(twipsToPixels(kWidthTwips, scale), twipsToPixels(kHeightTwips, scale));
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -40,11 +43,23 @@ AnalogMeterView::AnalogMeterView(State& state, QWidget* parent)
 }
 
 void AnalogMeterView::DrawAnalogMeter() {
-    m_state.reading.NeedleLast = m_state.reading.NeedlePercent;
-    update();
+    CurrentReading& reading = m_state.reading;
+    reading.NeedleLast = reading.NeedlePercent;
+    const double needle = reading.NeedlePercent;
+    if (!m_dialKey || dialKey() != *m_dialKey) {
+        m_needle = needle;
+        update();
+        return;
+    }
+    if (needle == m_needle || (std::isnan(needle) && std::isnan(m_needle)))
+        return;
+    update(needleRect(m_needle));
+    update(needleRect(needle));
+    m_needle = needle;
 }
 
 void AnalogMeterView::refresh() {
+    m_dialKey.reset();
     DrawAnalogMeter();
 }
 
@@ -61,8 +76,25 @@ void AnalogMeterView::setLogo(const QPixmap& logo) {
     m_logo->setPixmap(logo);
 }
 
-void AnalogMeterView::paintEvent(QPaintEvent* /*event*/) {
-    QPainter painter(this);
+AnalogMeterView::DialKey AnalogMeterView::dialKey() const {
+    const CurrentReading& r = m_state.reading;
+    return {size(),
+            devicePixelRatioF(),
+            r.AnalogFullScale,
+            r.Reading < 0,
+            r.ReadingUnit,
+            r.TempUnitLetter,
+            m_state.branding.CompanyName,
+            m_state.branding.WebAddress,
+            m_fore.rgba(),
+            m_back.rgba()};
+}
+
+void AnalogMeterView::drawDial(const DialKey& key) {
+    const qreal ratio = key.pixelRatio;
+    m_dial = QPixmap(key.size * ratio);
+    m_dial.setDevicePixelRatio(ratio);
+    QPainter painter(&m_dial);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setFont(font());
     const double scale = Canvas::pixelsPerTwip(*this);
@@ -75,18 +107,13 @@ void AnalogMeterView::paintEvent(QPaintEvent* /*event*/) {
                                   [&canvas](const std::string& text) {
                                       return canvas.textHeight(QString::fromStdString(text));
                                   }};
-    const CurrentReading& reading = m_state.reading;
     const DialArea area{canvas.width(), canvas.height(), static_cast<double>(logoBottomTwips())};
-    const auto items =
-        analogDialDrawing(area, reading, m_state.branding, reading.NeedlePercent, metrics);
-    m_state.reading.NeedleLast = reading.NeedlePercent;
-
-    for (const DialItem& item : items) {
+    // Without a needle: it is drawn over the picture at every paint.
+    const double noNeedle = std::numeric_limits<double>::quiet_NaN();
+    for (const DialItem& item :
+         analogDialDrawing(area, m_state.reading, m_state.branding, noNeedle, metrics)) {
         if (const auto* line = std::get_if<DialLine>(&item)) {
-            if (line->needle)
-                canvas.line(line->x1, line->y1, line->x2, line->y2, kNeedleColor);
-            else
-                canvas.line(line->x1, line->y1, line->x2, line->y2);
+            canvas.line(line->x1, line->y1, line->x2, line->y2);
         } else if (const auto* arc = std::get_if<DialArc>(&item)) {
             canvas.arc(arc->cx, arc->cy, arc->radius, arc->startRadians, arc->endRadians);
         } else if (const auto* circle = std::get_if<DialCircle>(&item)) {
@@ -96,6 +123,42 @@ void AnalogMeterView::paintEvent(QPaintEvent* /*event*/) {
             canvas.print(QString::fromStdString(text->text), false);
         }
     }
+    m_dialKey = key;
+    ++m_dialDrawings;
+}
+
+QRect AnalogMeterView::needleRect(double percent) const {
+    const double scale = Canvas::pixelsPerTwip(*this);
+    const DialGeometry g = dialGeometry(width() / scale, height() / scale);
+    const DialPoint tip = dialPoint(g, needleAngle(percent), g.needleLength);
+    if (!std::isfinite(tip.x) || !std::isfinite(tip.y))
+        return {};
+    const QRectF line =
+        QRectF(QPointF(g.cx * scale, g.cy * scale), QPointF(tip.x * scale, tip.y * scale))
+            .normalized();
+    // The centre lies far below the area: only the part above its bottom
+    // edge shows. A margin covers the antialiased edge of the line.
+    return line.toAlignedRect().adjusted(-2, -2, 2, 2).intersected(rect());
+}
+
+void AnalogMeterView::paintEvent(QPaintEvent* event) {
+    const DialKey key = dialKey();
+    if (!m_dialKey || key != *m_dialKey)
+        drawDial(key);
+    QPainter painter(this);
+    const QRect area = event->rect();
+    const qreal ratio = m_dial.devicePixelRatio();
+    painter.drawPixmap(
+        area, m_dial,
+        QRectF(area.x() * ratio, area.y() * ratio, area.width() * ratio, area.height() * ratio));
+
+    painter.setRenderHint(QPainter::Antialiasing);
+    const double scale = Canvas::pixelsPerTwip(*this);
+    Canvas canvas(painter, scale, width() / scale, height() / scale, m_back, m_fore);
+    const DialGeometry g = dialGeometry(canvas.width(), canvas.height());
+    const DialPoint tip = dialPoint(g, needleAngle(m_state.reading.NeedlePercent), g.needleLength);
+    if (std::isfinite(tip.x) && std::isfinite(tip.y))
+        canvas.line(g.cx, g.cy, tip.x, tip.y, kNeedleColor);
 }
 
 } // namespace zrm

@@ -3,17 +3,23 @@
 #include "base/state.h"
 
 #include <QColor>
+#include <QPixmap>
 #include <QWidget>
 
+#include <cstdint>
+#include <optional>
+#include <string>
+
 class QLabel;
-class QPixmap;
 
 namespace zrm {
 
 // The needle meter area picAnalog, 7575 by 3735 twips, with the maker's logo
-// picLogo and under it the company name and web address. Every paint clears
-// the area and draws the whole dial from the state record, the needle at
-// NeedlePercent.
+// picLogo and under it the company name and web address. The dial without its
+// needle is drawn once into a picture and drawn again only when what it shows
+// changes (size, colours, full scale, sign, unit, branding); a new needle
+// position repaints the strips the old and new needle cover, and a needle
+// that has not moved repaints nothing.
 class AnalogMeterView : public QWidget {
     Q_OBJECT
   public:
@@ -29,6 +35,8 @@ class AnalogMeterView : public QWidget {
 
     // The per-packet update: the needle moves to NeedlePercent.
     void DrawAnalogMeter();
+    // Times the dial picture was drawn, for tests.
+    int dialDrawings() const { return m_dialDrawings; }
     // Clears and redraws, for a new full scale, unit or sign.
     void refresh();
     // Drawing colour and background of the area and the logo; the needle
@@ -43,10 +51,29 @@ class AnalogMeterView : public QWidget {
     void paintEvent(QPaintEvent* event) override;
 
   private:
+    // What the dial picture shows besides the needle.
+    struct DialKey {
+        QSize size;
+        qreal pixelRatio = 1;
+        std::int16_t fullScale = 0;
+        bool negative = false;
+        std::string unit, temperatureLetter, company, web;
+        QRgb fore = 0, back = 0;
+        bool operator==(const DialKey&) const = default;
+    };
+    DialKey dialKey() const;
+    void drawDial(const DialKey& key);
+    // The widget pixels a needle at percent can touch.
+    QRect needleRect(double percent) const;
+
     State& m_state;
     QLabel* m_logo;
     QColor m_fore{Qt::black};
     QColor m_back{Qt::white};
+    QPixmap m_dial;
+    std::optional<DialKey> m_dialKey;
+    double m_needle; // where the screen shows the needle, or is about to
+    int m_dialDrawings = 0;
 };
 
 } // namespace zrm

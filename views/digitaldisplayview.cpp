@@ -2,11 +2,14 @@
 
 #include "views/canvas.h"
 
+#include <QFontMetrics>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygonF>
 
 #include <array>
+#include <utility>
 
 namespace zrm {
 
@@ -215,29 +218,98 @@ void drawDegreeRing(QPainter& painter) {
                                kQuanBox.width - pen, kQuanBox.height - pen));
 }
 
+QFont labelFont(double points);
+
 void drawLabel(QPainter& painter, double scale, const TwipBox& box, const QString& text,
                double points) {
-    QFont font(QStringLiteral("Liberation Sans"));
-    font.setPointSizeF(points);
-    font.setBold(true);
-    painter.setFont(font);
+    painter.setFont(labelFont(points));
     const QRectF rect(box.left * scale, box.top * scale, box.width * scale, box.height * scale);
     painter.drawText(rect, Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, text);
 }
 
+QFont labelFont(double points) {
+    QFont font(QStringLiteral("Liberation Sans"));
+    font.setPointSizeF(points);
+    font.setBold(true);
+    return font;
+}
+
+// Widget pixels of a box, with a margin for antialiased edges.
+QRect pixelRect(const TwipBox& box, double scale) {
+    return QRectF(box.left * scale, box.top * scale, box.width * scale, box.height * scale)
+        .toAlignedRect()
+        .adjusted(-2, -2, 2, 2);
+}
+
+// A label's text is drawn from the top left of its box and may run past it.
+QRect labelRect(const TwipBox& box, double scale, const QString& text, double points) {
+    const QRect boxRect = pixelRect(box, scale);
+    const QFontMetrics metrics(labelFont(points));
+    const QRect textRect =
+        metrics.boundingRect(QRect(boxRect.topLeft() + QPoint(2, 2), QSize(1000, 1000)),
+                             Qt::AlignLeft | Qt::AlignTop, text);
+    return boxRect.united(textRect.adjusted(-2, -2, 2, 2));
+}
+
 } // namespace
+
+QRect DigitalDisplayView::temperatureLetterRect(const std::string& letter) const {
+    return labelRect(kTemperatureLetterBox, Canvas::pixelsPerTwip(*this),
+                     QString::fromStdString(letter), 12);
+}
+
+QRegion DigitalDisplayView::changedCells(const DigitalImage& a, const DigitalImage& b) const {
+    const double scale = Canvas::pixelsPerTwip(*this);
+    QRegion region;
+    for (std::size_t i = 0; i < kDigitBoxes.size(); ++i)
+        if (a.lblData[i] != b.lblData[i])
+            region += pixelRect(kDigitBoxes[i], scale);
+    for (std::size_t i = 0; i < kDotBoxes.size(); ++i)
+        if (a.lblDot[i] != b.lblDot[i])
+            region += pixelRect(kDotBoxes[i], scale);
+    if (a.lblFlag[16] != b.lblFlag[16])
+        region += pixelRect(kMinusBox, scale);
+    for (std::size_t i = 0; i < kAnnunciators.size(); ++i)
+        if (a.lblFlag[i] != b.lblFlag[i])
+            region += m_labelRects[i];
+    if (a.lblFlag[17] != b.lblFlag[17] || a.temperatureLetter != b.temperatureLetter) {
+        region += temperatureLetterRect(a.temperatureLetter);
+        region += temperatureLetterRect(b.temperatureLetter);
+    }
+    const std::pair<bool DigitalImage::*, TwipBox> pictures[] = {
+        {&DigitalImage::picQuan, kQuanBox},
+        {&DigitalImage::picDiode, kDiodeBox},
+        {&DigitalImage::picSpeaker, kSpeakerBox},
+        {&DigitalImage::picTri, kTriBox},
+        {&DigitalImage::picBatt, kBattBox}};
+    for (const auto& [shown, box] : pictures)
+        if (a.*shown != b.*shown)
+            region += pixelRect(box, scale);
+    return region;
+}
+
+void DigitalDisplayView::showImage(const DigitalImage& image) {
+    if (image == m_image)
+        return;
+    const QRegion changed = changedCells(m_image, image);
+    m_image = image;
+    update(changed);
+}
 
 DigitalDisplayView::DigitalDisplayView(const CurrentReading& reading, QWidget* parent)
     : QWidget(parent), m_reading(reading), m_image(designedDigitalImage()) {
     const double scale = Canvas::pixelsPerTwip(*this);
     setFixedSize(twipsToPixels(kWidthTwips, scale), twipsToPixels(kHeightTwips, scale));
     setAttribute(Qt::WA_OpaquePaintEvent);
+    for (std::size_t i = 0; i < kAnnunciators.size(); ++i)
+        m_labelRects[i] =
+            labelRect(kAnnunciators[i].box, scale, QString::fromUtf16(kAnnunciators[i].text),
+                      kAnnunciators[i].points);
 }
 
 void DigitalDisplayView::ShowDigitalReading() {
-    m_image = digitalReadingImage(m_reading);
     m_showsReading = true;
-    update();
+    showImage(digitalReadingImage(m_reading));
 }
 
 void DigitalDisplayView::setColors(const QColor& fore, const QColor& back) {
@@ -249,49 +321,56 @@ void DigitalDisplayView::setColors(const QColor& fore, const QColor& back) {
 void DigitalDisplayView::setTemperatureLetter(const QString& letter) {
     if (m_showsReading)
         return;
-    m_image.temperatureLetter = letter.toStdString();
-    update();
+    DigitalImage image = m_image;
+    image.temperatureLetter = letter.toStdString();
+    showImage(image);
 }
 
-void DigitalDisplayView::paintEvent(QPaintEvent* /*event*/) {
-    QPainter painter(this);
-    painter.fillRect(rect(), m_back);
-    painter.setRenderHint(QPainter::Antialiasing);
+void DigitalDisplayView::paintEvent(QPaintEvent* event) {
+    // Only the cells that meet the repainted area are drawn.
+    const QRect area = event->rect();
     const double scale = Canvas::pixelsPerTwip(*this);
+    const auto meets = [&area, scale](const TwipBox& box) {
+        return pixelRect(box, scale).intersects(area);
+    };
+    QPainter painter(this);
+    painter.fillRect(area, m_back);
+    painter.setRenderHint(QPainter::Antialiasing);
 
     painter.save();
     painter.scale(scale, scale);
     painter.setPen(Qt::NoPen);
     painter.setBrush(m_fore);
     for (std::size_t i = 0; i < kDigitBoxes.size(); ++i)
-        drawGlyph(painter, kDigitBoxes[i], segmentsOf(m_image.lblData[i]));
+        if (meets(kDigitBoxes[i]))
+            drawGlyph(painter, kDigitBoxes[i], segmentsOf(m_image.lblData[i]));
     for (std::size_t i = 0; i < kDotBoxes.size(); ++i)
-        if (m_image.lblDot[i])
+        if (m_image.lblDot[i] && meets(kDotBoxes[i]))
             drawDot(painter, kDotBoxes[i]);
-    if (m_image.lblFlag[16])
+    if (m_image.lblFlag[16] && meets(kMinusBox))
         drawMinus(painter);
 
     painter.setBrush(kAnnunciatorColor);
-    if (m_image.picDiode)
+    if (m_image.picDiode && meets(kDiodeBox))
         drawDiode(painter);
-    if (m_image.picSpeaker)
+    if (m_image.picSpeaker && meets(kSpeakerBox))
         drawSpeaker(painter);
-    if (m_image.picTri)
+    if (m_image.picTri && meets(kTriBox))
         drawTriangle(painter);
-    if (m_image.picBatt)
+    if (m_image.picBatt && meets(kBattBox))
         drawBattery(painter);
-    if (m_image.picQuan)
+    if (m_image.picQuan && meets(kQuanBox))
         drawDegreeRing(painter);
     painter.restore();
 
     painter.setPen(kAnnunciatorColor);
     for (std::size_t i = 0; i < kAnnunciators.size(); ++i) {
-        if (!m_image.lblFlag[i])
+        if (!m_image.lblFlag[i] || !m_labelRects[i].intersects(area))
             continue;
         const Annunciator& a = kAnnunciators[i];
         drawLabel(painter, scale, a.box, QString::fromUtf16(a.text), a.points);
     }
-    if (m_image.lblFlag[17])
+    if (m_image.lblFlag[17] && temperatureLetterRect(m_image.temperatureLetter).intersects(area))
         drawLabel(painter, scale, kTemperatureLetterBox,
                   QString::fromStdString(m_image.temperatureLetter), 12);
 }

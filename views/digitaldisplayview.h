@@ -4,15 +4,21 @@
 #include "views/digitalreading.h"
 
 #include <QColor>
+#include <QRect>
+#include <QRegion>
 #include <QString>
 #include <QWidget>
+
+#include <array>
+#include <string>
 
 namespace zrm {
 
 // The display area picDigital, 7575 by 2295 twips: a picture of the meter's
 // LCD with four seven-segment digits, three points, the minus sign, the text
 // annunciators, the symbol pictures and the temperature indication. It shows
-// every segment lit until the first packet, then the last packet taken.
+// every segment lit until the first packet, then the last packet taken. A
+// new reading repaints only the digits, points and annunciators that changed.
 class DigitalDisplayView : public QWidget {
     Q_OBJECT
   public:
@@ -38,9 +44,15 @@ class DigitalDisplayView : public QWidget {
     void paintEvent(QPaintEvent* event) override;
 
   private:
+    // Shows image, repainting only the cells that differ from the one shown.
+    void showImage(const DigitalImage& image);
+    QRegion changedCells(const DigitalImage& a, const DigitalImage& b) const;
+    QRect temperatureLetterRect(const std::string& letter) const;
+
     const CurrentReading& m_reading;
     DigitalImage m_image;
     bool m_showsReading = false;
+    std::array<QRect, 16> m_labelRects; // annunciator labels, text included
     QColor m_fore{0, 0, 255};
     QColor m_back{255, 255, 192};
 };

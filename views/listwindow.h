@@ -1,15 +1,14 @@
 #pragma once
 
+#include "views/listgrid.h"
 #include "views/toolplacement.h"
 
 #include <QColor>
 #include <QWidget>
 
-class QTableView;
+#include <string_view>
 
 namespace zrm {
-
-class ListRowsModel;
 
 // frmList: the grid of recorded samples, one row per sample with its number,
 // value and time, under a fixed heading row. A fixed-size tool window that the
@@ -26,8 +25,11 @@ class ListWindow : public QWidget {
     // see the grid: clearRows leaves 1 row, the fresh window has 2.
     void clearRows();
     // One row below the last from "number\tvalue\ttime"; cells beyond the
-    // third are dropped, missing ones stay empty.
+    // third are dropped, missing ones stay empty. The grid shows it within a
+    // quarter second, or at the next showing.
     void addRow(const QString& tabSeparatedText);
+    // The same from UTF-8 text, as the recorder and the reader make it.
+    void addRowUtf8(std::string_view tabSeparatedText);
     int rowCount() const;
     // Row 0 is the heading ("Index", "Data", "Time"); columns 0 to 2. Empty
     // outside the grid.
@@ -39,7 +41,7 @@ class ListWindow : public QWidget {
     };
     void setGridColors(const GridColors& colors);
 
-    QTableView* grid() const { return m_grd; }
+    ListGrid* grid() const { return m_grd; }
 
   protected:
     void showEvent(QShowEvent* event) override;
@@ -47,8 +49,8 @@ class ListWindow : public QWidget {
     void closeEvent(QCloseEvent* event) override;
 
   private:
-    ListRowsModel* m_model;
-    QTableView* m_grd;
+    ListRows m_rows;
+    ListGrid* m_grd;
     ToolWindowPlacer m_placer;
 };
 

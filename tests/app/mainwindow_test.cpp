@@ -340,5 +340,37 @@ TEST_F(MainWindowTest, QuitEndsTheProgramWithTheToolWindowsOpen) {
     }
 }
 
+// Each statistics panel holds its longest text unclipped, and no text moves
+// the clock.
+TEST_F(MainWindowTest, StatusPanelsKeepTheirPlaceAndShowTheirWholeText) {
+    writeBranding();
+    ASSERT_TRUE(start());
+    window->show();
+    QApplication::processEvents();
+    auto* clock = window->statusBar()->findChild<QLabel*>("panel5");
+    ASSERT_NE(clock, nullptr);
+    const QRect clockPlace = clock->geometry();
+    const QStringList texts[] = {
+        {"", "Min:0.0V", "Max:0.0V", "Average:0.0V"},
+        {"Range error: low --  0ohm  high --  0ohm  and a great deal more text besides",
+         "Min:-1234.5678kohm", "Max:-1234.5678kohm", "Average:-1234.5678kohm"},
+        {"recording.000: 2026/03/14 09:26:53", "Min: -0.25V", "Max:12345.6789V",
+         "Avarage:4115.643V"},
+        {"", "Min:-9999000000.1234ohm", "Max:0L Mohm", "Average:-9999000000.1234ohm"},
+    };
+    for (const QStringList& panels : texts) {
+        for (int i = 0; i < 4; ++i)
+            window->setPanelText(i + 1, panels[i]);
+        QApplication::processEvents();
+        EXPECT_EQ(clock->geometry(), clockPlace) << panels[3].toStdString();
+        for (int i = 2; i <= 4; ++i) {
+            auto* panel = window->statusBar()->findChild<QLabel*>(QStringLiteral("panel%1").arg(i));
+            EXPECT_LE(panel->fontMetrics().horizontalAdvance(panel->text()),
+                      panel->contentsRect().width())
+                << panel->text().toStdString();
+        }
+    }
+}
+
 } // namespace
 } // namespace zrm

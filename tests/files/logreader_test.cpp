@@ -252,7 +252,7 @@ TEST_F(LogReaderTest, WrongFormatEmptiesListAndBuffersButKeepsStatisticsAndPanel
         EXPECT_EQ(m_state.stats.StatCount, 3);
         EXPECT_EQ(m_state.stats.StatMax, 3);
         EXPECT_EQ(m_state.samples.FileRecordCount, 0);
-        EXPECT_EQ(m_state.samples.SampleValues, std::vector<double>(1001, 0.0));
+        EXPECT_EQ(m_state.samples.SampleValues, std::vector<double>(1, 0.0));
     }
 }
 
@@ -288,7 +288,7 @@ TEST_F(LogReaderTest, RecordsBeyondBufferSizeAreNotRead) {
     EXPECT_EQ(m_views.rows.size(), 1000u);
     EXPECT_EQ(m_views.rows.back(), " 1000\t  1000 V\t12/05 15:04:05");
     EXPECT_EQ(m_state.samples.FileRecordCount, 1000);
-    EXPECT_EQ(m_state.samples.SampleValues.size(), 1001u);
+    EXPECT_EQ(m_state.samples.SampleValues.size(), 1001u); // grown to what was read
     EXPECT_EQ(m_state.samples.SampleValues[1000], 1000);
     EXPECT_EQ(m_state.stats.StatMax, 1000);
     EXPECT_EQ(m_summary.skippedLines, 0);

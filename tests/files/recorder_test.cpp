@@ -1,4 +1,5 @@
 #include "files/recorder.h"
+#include "files/samplebuffers.h"
 
 #include "meter/packet.h"
 
@@ -86,11 +87,7 @@ class RecorderTest : public ::testing::Test {
     // What Begin does before the recording starts.
     void setBufferSize(std::int32_t size) {
         m_state.settings.BufferSize = size;
-        const auto length = static_cast<std::size_t>(size) + 1;
-        m_state.samples.SampleValues.assign(length, 0.0);
-        m_state.samples.SampleTimes.assign(length, DateTime{});
-        m_state.samples.SampleAC.assign(length, 0);
-        m_state.samples.SampleUnits.assign(length, FixedText<5>{});
+        emptySampleBuffers(m_state.samples);
     }
 
     fs::path logFile(int number) const {
@@ -403,17 +400,34 @@ TEST_F(RecorderTest, TooManyFilesAfterTheLastFileIsFull) {
               1);
 }
 
-TEST_F(RecorderTest, ShortBuffersFailInsteadOfOverflowing) {
-    setBufferSize(1);
-    m_state.settings.BufferSize = 5;
+// The buffers hold what was recorded, not what vFileSize allows; buffers that
+// another command cut short fail the record instead of being written past.
+TEST_F(RecorderTest, BuffersGrowWithTheSamples) {
+    setBufferSize(10000000);
     ASSERT_EQ(m_recorder.StartLogFiles(), "");
-    EXPECT_EQ(m_recorder.RecordSample(true, kAfternoon), RecordOutcome::Written);
+    for (int i = 1; i <= 3; ++i)
+        ASSERT_EQ(m_recorder.RecordSample(true, kAfternoon), RecordOutcome::Written);
+    const Samples& samples = m_state.samples;
+    EXPECT_EQ(samples.SampleValues.size(), 4u);
+    EXPECT_EQ(samples.SampleUnits.size(), 4u);
+    EXPECT_LT(samples.SampleTimes.capacity(), 10000u);
+    EXPECT_EQ(samples.SampleValues[3], 1.5);
 
+    m_state.samples.SampleValues.resize(2);
     EXPECT_EQ(m_recorder.RecordSample(true, kAfternoon), RecordOutcome::Failed);
+    EXPECT_EQ(m_recorder.lastError(), "The sample buffers have no room for sample 4");
+    EXPECT_EQ(m_state.samples.FileRecordCount, 3);
+}
 
-    EXPECT_EQ(m_recorder.lastError(), "The sample buffers have no room for sample 2");
+TEST_F(RecorderTest, ANewFileStartsTheBuffersAgain) {
+    setBufferSize(2);
+    ASSERT_EQ(m_recorder.StartLogFiles(), "");
+    for (double value : {1.0, 2.0, 3.0}) {
+        m_state.reading.LastValue = value;
+        ASSERT_EQ(m_recorder.RecordSample(true, kAfternoon), RecordOutcome::Written);
+    }
     EXPECT_EQ(m_state.samples.FileRecordCount, 1);
-    EXPECT_EQ(fileText(logFile(0)), kHeader + voltLine(1));
+    EXPECT_EQ(m_state.samples.SampleValues, (std::vector<double>{0.0, 3.0}));
 }
 
 } // namespace

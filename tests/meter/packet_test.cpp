@@ -1,10 +1,14 @@
 #include "meter/packet.h"
 
+#include "base/numbertext.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iomanip>
 #include <limits>
 #include <random>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -275,6 +279,51 @@ TEST(SetDigitsFromValue, ShowsTheMagnitudeOnFourDigits) {
         EXPECT_EQ(r.Digits, c.digits) << c.value;
         EXPECT_EQ(r.LcdFlags, lcdFlag(LcdBit::Volt)) << c.value;
         EXPECT_EQ(r.Reading, 42.0) << c.value;
+    }
+}
+
+// The point goes where the number written with 15 significant digits puts it
+// among its first five characters; the display works that out without
+// writing the number. Values a hair off a whole number are the cases that
+// matter: 77.00000000000001 writes as "77", so it shows no point.
+TEST(SetDigitsFromValue, PointFollowsTheNumberWrittenOut) {
+    auto writtenPoint = [](double value) -> std::uint8_t {
+        const std::string head = plainNumber(std::fabs(value)).substr(0, 5);
+        const auto dot = head.find('.');
+        const std::size_t p = dot == std::string::npos ? 0 : dot + 1;
+        return p == 1 || p == 2 ? 2 : p == 3 ? 1 : p == 4 ? 0 : kNoPoint;
+    };
+    std::vector<double> values{77.00000000000001,  9.999999999999998,  99.99999999999999,
+                               999.9999999999999,  0.9999999999999999, 0.99999999999999,
+                               12.340000000000002, 1.0000000000000002, 5.000000000000005,
+                               1000.0000000000001};
+    std::mt19937_64 random(12);
+    std::uniform_real_distribution<double> exponent(-6, 5);
+    for (int i = 0; i < 20000; ++i) {
+        const double v = std::pow(10.0, exponent(random));
+        values.push_back(v);
+        // Whole numbers nudged by a few units in the last place either way.
+        const double whole = std::round(v);
+        values.push_back(std::nextafter(whole, 0.0));
+        values.push_back(std::nextafter(std::nextafter(whole, 1e9), 1e9));
+        values.push_back(whole + whole * 3e-15);
+        values.push_back(-(whole - whole * 6e-15));
+    }
+    for (double v : values) {
+        if (v == 0.0)
+            continue;
+        CurrentReading r;
+        SetDigitsFromValue(r, v);
+        CurrentReading atWrittenPoint;
+        atWrittenPoint.DecimalPos = writtenPoint(v);
+        // The carry of a rounding may move the point further right; only
+        // compare where it does not.
+        const double scaled = atWrittenPoint.DecimalPos == kNoPoint
+                                  ? std::fabs(v)
+                                  : std::fabs(v) * std::pow(10.0, atWrittenPoint.DecimalPos + 1);
+        if (roundHalfEven(scaled, 0) < 10000.0) {
+            ASSERT_EQ(r.DecimalPos, atWrittenPoint.DecimalPos) << std::setprecision(17) << v;
+        }
     }
 }
 

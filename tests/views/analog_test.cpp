@@ -1,7 +1,11 @@
 #include "views/analogdial.h"
 #include "views/analogmeterview.h"
 
+#include "paintspy.h"
+
 #include <QImage>
+#include <QPixmap>
+#include <QScreen>
 
 #include <gtest/gtest.h>
 
@@ -246,6 +250,50 @@ TEST(AnalogMeterView, RepaintShowsOnlyTheCurrentNeedle) {
     }
     EXPECT_EQ(current, 15);
     EXPECT_EQ(old, 0);
+}
+
+TEST(AnalogMeterView, RepaintsOnlyWhatTheNeedleSweeps) {
+    State state;
+    state.reading = readingOf(20);
+    state.reading.NeedlePercent = 10;
+    AnalogMeterView view(state);
+    PaintSpy spy(view);
+    const long long whole = static_cast<long long>(view.width()) * view.height();
+    const int drawings = view.dialDrawings();
+
+    // A needle that moves repaints the strips of its old and new place from
+    // the dial picture, which is not drawn again.
+    state.reading.NeedlePercent = 15;
+    view.DrawAnalogMeter();
+    ASSERT_EQ(spy.painted().size(), 1u);
+    EXPECT_LT(areaOf(spy.regions[0]), whole / 4);
+    EXPECT_EQ(view.dialDrawings(), drawings);
+
+    // The screen then shows what a fresh paint shows.
+    spy.settle();
+    AnalogMeterView fresh(state);
+    const QImage shown =
+        view.screen()->grabWindow(view.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage expected = fresh.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(shown, expected);
+
+    // A needle that stays where it is repaints nothing.
+    spy.settle();
+    view.DrawAnalogMeter();
+    EXPECT_TRUE(spy.painted().empty());
+
+    // A new full scale, sign or colour redraws the dial whole.
+    for (auto change : {+[](State&s, AnalogMeterView&) { s.reading.AnalogFullScale = 40; },
+                        +[](State&s, AnalogMeterView&) { s.reading.Reading = -20; },
+                        +[](State&, AnalogMeterView&v) { v.setColors(Qt::blue, Qt::white); }}) {
+        spy.settle();
+        const int before = view.dialDrawings();
+        change(state, view);
+        view.DrawAnalogMeter();
+        ASSERT_EQ(spy.painted().size(), 1u);
+        EXPECT_EQ(spy.regions[0].boundingRect(), view.rect());
+        EXPECT_EQ(view.dialDrawings(), before + 1);
+    }
 }
 
 } // namespace

@@ -1,7 +1,11 @@
 #include "views/digitaldisplayview.h"
 #include "views/digitalreading.h"
 
+#include "paintspy.h"
+
 #include <QImage>
+#include <QPixmap>
+#include <QScreen>
 
 #include <gtest/gtest.h>
 
@@ -229,6 +233,43 @@ TEST(DigitalDisplayView, ForegroundColoursOnlyDigitsPointsAndMinus) {
             EXPECT_EQ(found.fore, 0) << r.name;
             EXPECT_GT(found.blue, 0) << r.name;
         }
+    }
+}
+
+// What the screen shows after a run of partial repaints equals a fresh paint of
+// the last reading; a reading that changes nothing repaints nothing, and one
+// digit repaints little more than its own cell.
+TEST(DigitalDisplayView, RepaintsOnlyChangedCells) {
+    const CurrentReading readings[] = {
+        readingOf(bits({0, 2, 4, 11, 12, 17, 18, 20}), 0, {1, 2, 3, 4}),
+        readingOf(bits({0, 2, 4, 11, 12, 17, 18, 20}), 0, {1, 2, 3, 5}),
+        readingOf(bits({6, 13, 19, 5, 8}), 255, {12, 0, 10, 12}),
+        readingOf(0, 1, {0, 0, 2, 5}, "F"),
+    };
+    CurrentReading reading = readings[0];
+    DigitalDisplayView view(reading);
+    view.ShowDigitalReading();
+    PaintSpy spy(view);
+    const long long whole = static_cast<long long>(view.width()) * view.height();
+
+    view.ShowDigitalReading();
+    EXPECT_TRUE(spy.painted().empty());
+
+    reading = readings[1];
+    view.ShowDigitalReading();
+    ASSERT_EQ(spy.painted().size(), 1u);
+    EXPECT_LT(areaOf(spy.regions[0]), whole / 6);
+
+    for (const CurrentReading& r : readings) {
+        reading = r;
+        view.ShowDigitalReading();
+        spy.settle();
+        const QImage shown = view.screen()->grabWindow(view.winId()).toImage();
+        DigitalDisplayView fresh(reading);
+        fresh.ShowDigitalReading();
+        EXPECT_EQ(shown.convertToFormat(QImage::Format_RGB32),
+                  fresh.grab().toImage().convertToFormat(QImage::Format_RGB32))
+            << r.Digits[3];
     }
 }
 

@@ -1,0 +1,303 @@
+#include "views/listgrid.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QScrollBar>
+
+#include <algorithm>
+
+namespace zrm {
+
+namespace {
+
+// New rows reach the view at most this often.
+constexpr int kShowRowsEveryMs = 250;
+constexpr int kTextPadding = 3;
+
+constexpr Qt::Alignment kAlignments[ListGrid::kColumns] = {
+    Qt::AlignRight | Qt::AlignVCenter, Qt::AlignRight | Qt::AlignVCenter, Qt::AlignCenter};
+
+} // namespace
+
+void ListRows::clear() {
+    m_text.clear();
+    m_starts.clear();
+}
+
+void ListRows::append(std::string_view tabSeparatedText) {
+    m_starts.push_back(m_text.size());
+    m_text += tabSeparatedText;
+}
+
+std::string_view ListRows::cell(int row, int column) const {
+    if (row < 0 || row >= count() || column < 0)
+        return {};
+    const auto r = static_cast<std::size_t>(row);
+    const std::size_t end = r + 1 < m_starts.size() ? m_starts[r + 1] : m_text.size();
+    std::string_view text(m_text.data() + m_starts[r], end - m_starts[r]);
+    for (int i = 0; i < column; ++i) {
+        const auto tab = text.find('\t');
+        if (tab == std::string_view::npos)
+            return {};
+        text.remove_prefix(tab + 1);
+    }
+    return text.substr(0, text.find('\t'));
+}
+
+ListGrid::ListGrid(const ListRows& rows, QWidget* parent)
+    : QAbstractScrollArea(parent), m_rows(rows) {
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setFocusPolicy(Qt::StrongFocus);
+    verticalScrollBar()->setSingleStep(1);
+    m_pending.setSingleShot(true);
+    connect(&m_pending, &QTimer::timeout, this, &ListGrid::showNewRows);
+}
+
+void ListGrid::setColumnWidth(int column, int pixels) {
+    if (column >= 0 && column < kColumns)
+        m_widths[static_cast<std::size_t>(column)] = pixels;
+    viewport()->update();
+}
+
+int ListGrid::columnWidth(int column) const {
+    return column >= 0 && column < kColumns ? m_widths[static_cast<std::size_t>(column)] : 0;
+}
+
+int ListGrid::columnLeft(int column) const {
+    int left = 0;
+    for (int i = 0; i < column; ++i)
+        left += m_widths[static_cast<std::size_t>(i)];
+    return left;
+}
+
+void ListGrid::setRowHeight(int pixels) {
+    m_rowHeight = std::max(1, pixels);
+    updateScrollRange();
+    viewport()->update();
+}
+
+void ListGrid::setHeadings(const std::array<QString, kColumns>& headings) {
+    m_headings = headings;
+    viewport()->update();
+}
+
+Qt::Alignment ListGrid::alignment(int column) const {
+    return column >= 0 && column < kColumns ? kAlignments[column] : Qt::Alignment{};
+}
+
+void ListGrid::setColors(const Colors& colors) {
+    m_colors = colors;
+    viewport()->update();
+}
+
+int ListGrid::visibleRows() const {
+    // The heading takes the first row of the viewport.
+    return std::max(1, viewport()->height() / m_rowHeight - 1);
+}
+
+int ListGrid::topRow() const {
+    return verticalScrollBar()->value();
+}
+
+void ListGrid::updateScrollRange() {
+    QScrollBar* bar = verticalScrollBar();
+    const bool following = bar->value() >= bar->maximum();
+    bar->setPageStep(visibleRows());
+    bar->setRange(0, std::max(0, m_shownRows - visibleRows()));
+    if (following)
+        bar->setValue(bar->maximum());
+}
+
+void ListGrid::rowsCleared() {
+    m_pending.stop();
+    m_shownRows = 0;
+    m_current = m_anchor = {-1, -1};
+    updateScrollRange();
+    viewport()->update();
+}
+
+void ListGrid::rowsAdded() {
+    // While hidden the rows wait for the next showing; otherwise the view
+    // hears of them once a quarter second at most.
+    if (!isVisible() || m_pending.isActive())
+        return;
+    const qint64 since = m_lastShown.isValid() ? m_lastShown.elapsed() : kShowRowsEveryMs;
+    m_pending.start(static_cast<int>(std::max<qint64>(0, kShowRowsEveryMs - since)));
+}
+
+void ListGrid::showNewRows() {
+    m_pending.stop();
+    m_lastShown.start();
+    const int held = m_rows.count();
+    if (held == m_shownRows)
+        return;
+    const int before = m_shownRows;
+    m_shownRows = held;
+    const int top = topRow();
+    updateScrollRange();
+    // New rows in view repaint; a scroll repaints on its own.
+    if (topRow() == top && before < top + visibleRows())
+        viewport()->update();
+}
+
+void ListGrid::setCurrentCell(int row, int column) {
+    m_current = {column, row};
+    m_anchor = {-1, -1};
+    viewport()->update();
+}
+
+bool ListGrid::selected(int row, int column) const {
+    if (m_current.y() < 0 || m_anchor.y() < 0)
+        return false;
+    return row >= std::min(m_current.y(), m_anchor.y()) &&
+           row <= std::max(m_current.y(), m_anchor.y()) &&
+           column >= std::min(m_current.x(), m_anchor.x()) &&
+           column <= std::max(m_current.x(), m_anchor.x());
+}
+
+QPoint ListGrid::cellAt(const QPoint& position) const {
+    int column = kColumns - 1;
+    for (int c = 0, left = 0; c < kColumns; ++c) {
+        left += m_widths[static_cast<std::size_t>(c)];
+        if (position.x() < left) {
+            column = c;
+            break;
+        }
+    }
+    const int row = topRow() + std::max(0, position.y() / m_rowHeight - 1);
+    return {column, std::clamp(row, 0, std::max(0, m_shownRows - 1))};
+}
+
+void ListGrid::moveCurrent(int row, int column, bool extend) {
+    if (m_shownRows == 0)
+        return;
+    row = std::clamp(row, 0, m_shownRows - 1);
+    column = std::clamp(column, 0, kColumns - 1);
+    if (extend && m_anchor.y() < 0)
+        m_anchor = m_current.y() < 0 ? QPoint(column, row) : m_current;
+    m_current = {column, row};
+    if (!extend)
+        m_anchor = m_current;
+    QScrollBar* bar = verticalScrollBar();
+    if (row < bar->value())
+        bar->setValue(row);
+    else if (row >= bar->value() + visibleRows())
+        bar->setValue(row - visibleRows() + 1);
+    viewport()->update();
+}
+
+void ListGrid::paintEvent(QPaintEvent* event) {
+    QPainter painter(viewport());
+    const QRect area = event->rect();
+    painter.fillRect(area, m_colors.backOutside);
+    painter.setFont(font());
+    const int h = m_rowHeight;
+    const int totalWidth = columnLeft(kColumns);
+
+    // Rows in view that meet the repainted area, below the heading.
+    const int top = topRow();
+    const int first = std::max(0, area.top() / h - 1);
+    const int last = std::min(m_shownRows - top - 1, area.bottom() / h - 1);
+    for (int i = first; i <= last; ++i) {
+        const int row = top + i;
+        const int y = (i + 1) * h;
+        for (int c = 0, x = 0; c < kColumns; x += m_widths[static_cast<std::size_t>(c)], ++c) {
+            const int w = m_widths[static_cast<std::size_t>(c)];
+            const QRect cellRect(x, y, w, h);
+            const bool isSelected = selected(row, c);
+            painter.fillRect(cellRect, isSelected ? m_colors.backSelected : m_colors.back);
+            painter.setPen(m_colors.lines);
+            painter.drawLine(x + w - 1, y, x + w - 1, y + h - 1);
+            painter.drawLine(x, y + h - 1, x + w - 1, y + h - 1);
+            const std::string_view text = m_rows.cell(row, c);
+            if (text.empty())
+                continue;
+            painter.setPen(isSelected ? m_colors.textSelected : m_colors.text);
+            painter.drawText(cellRect.adjusted(kTextPadding, 0, -kTextPadding - 1, -1),
+                             kAlignments[c],
+                             QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+        }
+    }
+
+    // The heading stays on top.
+    if (area.top() < h) {
+        for (int c = 0, x = 0; c < kColumns; x += m_widths[static_cast<std::size_t>(c)], ++c) {
+            const int w = m_widths[static_cast<std::size_t>(c)];
+            const QRect cellRect(x, 0, w, h);
+            painter.fillRect(cellRect, m_colors.backFixed);
+            painter.setPen(m_colors.linesFixed);
+            painter.drawLine(x + w - 1, 0, x + w - 1, h - 1);
+            painter.drawLine(x, h - 1, x + w - 1, h - 1);
+            painter.setPen(m_colors.textFixed);
+            painter.drawText(cellRect.adjusted(0, 0, -1, -1), Qt::AlignCenter,
+                             m_headings[static_cast<std::size_t>(c)]);
+        }
+        painter.fillRect(QRect(totalWidth, 0, viewport()->width() - totalWidth, h),
+                         m_colors.backOutside);
+    }
+}
+
+void ListGrid::resizeEvent(QResizeEvent* event) {
+    QAbstractScrollArea::resizeEvent(event);
+    updateScrollRange();
+}
+
+void ListGrid::showEvent(QShowEvent* event) {
+    QAbstractScrollArea::showEvent(event);
+    showNewRows();
+}
+
+void ListGrid::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton || event->position().y() < m_rowHeight)
+        return;
+    const QPoint cell = cellAt(event->position().toPoint());
+    moveCurrent(cell.y(), cell.x(), event->modifiers() & Qt::ShiftModifier);
+}
+
+void ListGrid::mouseMoveEvent(QMouseEvent* event) {
+    if (!(event->buttons() & Qt::LeftButton))
+        return;
+    const QPoint cell = cellAt(event->position().toPoint());
+    moveCurrent(cell.y(), cell.x(), true);
+}
+
+void ListGrid::keyPressEvent(QKeyEvent* event) {
+    const bool extend = event->modifiers() & Qt::ShiftModifier;
+    const bool control = event->modifiers() & Qt::ControlModifier;
+    const int row = std::max(0, m_current.y());
+    const int column = std::max(0, m_current.x());
+    switch (event->key()) {
+    case Qt::Key_Up:
+        moveCurrent(row - 1, column, extend);
+        break;
+    case Qt::Key_Down:
+        moveCurrent(row + 1, column, extend);
+        break;
+    case Qt::Key_Left:
+        moveCurrent(row, column - 1, extend);
+        break;
+    case Qt::Key_Right:
+        moveCurrent(row, column + 1, extend);
+        break;
+    case Qt::Key_PageUp:
+        moveCurrent(row - visibleRows(), column, extend);
+        break;
+    case Qt::Key_PageDown:
+        moveCurrent(row + visibleRows(), column, extend);
+        break;
+    case Qt::Key_Home:
+        moveCurrent(control ? 0 : row, 0, extend);
+        break;
+    case Qt::Key_End:
+        moveCurrent(control ? m_shownRows - 1 : row, kColumns - 1, extend);
+        break;
+    default:
+        QAbstractScrollArea::keyPressEvent(event);
+        return;
+    }
+}
+
+} // namespace zrm
