@@ -25,7 +25,7 @@ void AcquisitionRun::setLinkCheckInterval(std::chrono::milliseconds interval) {
 }
 
 void AcquisitionRun::beginOrStop() {
-    if (m_state.run.StopFlag)
+    if (m_phase == Phase::Idle)
         begin();
     else
         stop();
@@ -35,6 +35,10 @@ void AcquisitionRun::setPhase(Phase phase) {
     if (m_phase == phase)
         return;
     m_phase = phase;
+    // The state record's flags are read by the commands that must wait for
+    // the end of a run; they only ever mirror the phase.
+    m_state.run.StopFlag = phase == Phase::Idle;
+    m_state.run.Running = phase != Phase::Idle;
     emit phaseChanged(phase);
 }
 
@@ -51,14 +55,10 @@ bool AcquisitionRun::begin() {
     // The last recording (buffers, list, graph, statistics, files) stays
     // whole until the first packet starts the new one: a Begin that records
     // nothing must leave it to be saved or printed.
-    m_state.run.StopFlag = false;
-    m_state.run.Running = true;
     m_host.setPanel1(QString());
     m_host.repaintGraph();
 
     if (!m_link.open(port, &error)) {
-        m_state.run.StopFlag = true;
-        m_state.run.Running = false;
         m_host.message(error);
         return false;
     }
@@ -74,8 +74,6 @@ bool AcquisitionRun::begin() {
 void AcquisitionRun::stop() {
     if (m_phase == Phase::Idle)
         return;
-    m_state.run.StopFlag = true;
-    m_state.run.Running = false;
     m_host.setRunningCaption(false);
     m_linkTimer.stop();
     m_reconnecting = false;

@@ -118,7 +118,7 @@ void MainWindow::setUnsavedQuestion(UnsavedQuestion question) {
 void MainWindow::workClicked() {
     if (m_open->isReading())
         message(QStringLiteral("Please wait until the file is read."));
-    else if (!m_state.run.StopFlag)
+    else if (m_run->phase() != AcquisitionRun::Phase::Idle)
         m_run->stop();
     else if (mayDropUnsavedRecording())
         m_run->begin();

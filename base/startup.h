@@ -16,15 +16,6 @@ inline constexpr std::int32_t kMaxBufferSize = 10'000'000;
 // BufferSize when vFileSize is missing or below 1.
 inline constexpr std::int32_t kDefaultBufferSize = 1000;
 
-// The quantities whose limits are given in a unit of the user's choice.
-enum class LimitQuantity { Voltage, Current, Capacitance, Resistance, Frequency, Temperature };
-
-// The limit unit text of a unit selection: voltage "mV"/"V", current "mA"/"A",
-// capacitance "nF"/"uF", resistance "ohm"/"kohm"/"Mohm", frequency
-// "Hz"/"kHz"/"MHz", temperature "C"/"F". Empty text for a selection outside
-// the quantity's choices, as a hand-edited settings file may hold.
-std::string limitUnitText(LimitQuantity quantity, int selection);
-
 // A requested buffer length made usable: below 1 gives kDefaultBufferSize,
 // above kMaxBufferSize gives kMaxBufferSize, so a hand-edited or pasted size
 // can neither disable recording nor exhaust memory.

@@ -28,52 +28,21 @@ namespace zrm {
 namespace {
 
 struct FrameLayout {
-    OptionQuantity quantity;
     const char* caption;
     const char* boxName;
-    const char* optionName;
-    std::optional<LimitQuantity> unitQuantity; // none for the duty cycle
-    std::array<const char*, 3> unitCaptions;   // nullptr after the last
+    const char* optionName;                  // nullptr for the duty cycle
+    std::array<const char*, 3> unitCaptions; // nullptr after the last
 };
 
-constexpr std::array<FrameLayout, kOptionQuantityCount> kFrames{{
-    {OptionQuantity::Voltage,
-     "Voltage",
-     "txtV",
-     "optV",
-     LimitQuantity::Voltage,
-     {"mV", "V", nullptr}},
-    {OptionQuantity::Current,
-     "Current",
-     "txtA",
-     "optA",
-     LimitQuantity::Current,
-     {"mA", "A", nullptr}},
-    {OptionQuantity::Capacitance,
-     "Capacitance",
-     "txtF",
-     "optF",
-     LimitQuantity::Capacitance,
-     {"nF", "uF", nullptr}},
-    {OptionQuantity::Resistance,
-     "Resistance",
-     "txtO",
-     "optO",
-     LimitQuantity::Resistance,
-     {"ohm", "kohm", "Mohm"}},
-    {OptionQuantity::Frequency,
-     "Frequency",
-     "txtHz",
-     "optHz",
-     LimitQuantity::Frequency,
-     {"Hz", "kHz", "MHz"}},
-    {OptionQuantity::Duty, "Duty (%)", "txtP", nullptr, std::nullopt, {nullptr, nullptr, nullptr}},
-    {OptionQuantity::Temperature,
-     "Temperature",
-     "txtC",
-     "optT",
-     LimitQuantity::Temperature,
-     {" C", " F", nullptr}},
+// Indexed by Quantity.
+constexpr std::array<FrameLayout, kQuantityCount> kFrames{{
+    {"Voltage", "txtV", "optV", {"mV", "V", nullptr}},
+    {"Current", "txtA", "optA", {"mA", "A", nullptr}},
+    {"Capacitance", "txtF", "optF", {"nF", "uF", nullptr}},
+    {"Resistance", "txtO", "optO", {"ohm", "kohm", "Mohm"}},
+    {"Frequency", "txtHz", "optHz", {"Hz", "kHz", "MHz"}},
+    {"Duty (%)", "txtP", nullptr, {nullptr, nullptr, nullptr}},
+    {"Temperature", "txtC", "optT", {" C", " F", nullptr}},
 }};
 
 // Lets through only the typed characters a box accepts. Keys that type
@@ -131,7 +100,7 @@ OptionsDialog::OptionsDialog(State& state, QWidget* parent)
     for (std::size_t i = 0; i < kFrames.size(); ++i) {
         const int row = i < 4 ? 0 : 1;
         const int column = static_cast<int>(i < 4 ? i : i - 4);
-        frames->addWidget(buildFrame(kFrames[i].quantity), row, column);
+        frames->addWidget(buildFrame(static_cast<Quantity>(i)), row, column);
     }
 
     auto* fileSizeLabel = new QLabel(QStringLiteral("File Size:"), this);
@@ -163,7 +132,7 @@ OptionsDialog::OptionsDialog(State& state, QWidget* parent)
     load();
 }
 
-QGroupBox* OptionsDialog::buildFrame(OptionQuantity quantity) {
+QGroupBox* OptionsDialog::buildFrame(Quantity quantity) {
     const FrameLayout& plan = kFrames[static_cast<std::size_t>(quantity)];
     auto* frame = new QGroupBox(QString::fromLatin1(plan.caption), this);
     auto* grid = new QGridLayout(frame);
@@ -188,10 +157,10 @@ QGroupBox* OptionsDialog::buildFrame(OptionQuantity quantity) {
         ++row;
     }
 
-    if (plan.unitQuantity) {
-        auto& options = m_unitOptions[static_cast<std::size_t>(*plan.unitQuantity)];
+    if (plan.optionName) {
+        auto& options = m_unitOptions[static_cast<std::size_t>(quantity)];
         auto* column = new QVBoxLayout;
-        const bool temperature = quantity == OptionQuantity::Temperature;
+        const bool temperature = quantity == Quantity::Temperature;
         for (int element = 0; element < 3 && plan.unitCaptions[element]; ++element) {
             auto* option = new QRadioButton(QString::fromLatin1(plan.unitCaptions[element]), frame);
             option->setObjectName(
@@ -209,11 +178,11 @@ QGroupBox* OptionsDialog::buildFrame(OptionQuantity quantity) {
     grid->setColumnStretch(3, 1);
 
     QCheckBox* extra = nullptr;
-    if (quantity == OptionQuantity::Frequency) {
+    if (quantity == Quantity::Frequency) {
         m_chkFreq = new QCheckBox(QStringLiteral("Adapter 128"), frame);
         m_chkFreq->setObjectName(QStringLiteral("chkFreq"));
         extra = m_chkFreq;
-    } else if (quantity == OptionQuantity::Temperature) {
+    } else if (quantity == Quantity::Temperature) {
         m_chkTemp = new QCheckBox(QStringLiteral("K Type"), frame);
         m_chkTemp->setObjectName(QStringLiteral("chkTemp"));
         extra = m_chkTemp;
@@ -225,12 +194,12 @@ QGroupBox* OptionsDialog::buildFrame(OptionQuantity quantity) {
 
 void OptionsDialog::load() {
     const OptionsForm shown = optionsFormFrom(m_state.settings);
-    for (std::size_t i = 0; i < kUnitChoiceCount; ++i) {
+    for (std::size_t i = 0; i < kQuantityCount; ++i) {
         const int choice = shown.unitChoice[i];
         if (choice >= 0 && static_cast<std::size_t>(choice) < m_unitOptions[i].size())
             m_unitOptions[i][static_cast<std::size_t>(choice)]->setChecked(true);
     }
-    for (std::size_t q = 0; q < kOptionQuantityCount; ++q) {
+    for (std::size_t q = 0; q < kQuantityCount; ++q) {
         for (std::size_t element = 0; element < 2; ++element)
             m_limitBoxes[q][element]->setText(QString::fromStdString(shown.limitText[q][element]));
     }
@@ -241,14 +210,14 @@ void OptionsDialog::load() {
 
 OptionsForm OptionsDialog::form() const {
     OptionsForm form;
-    for (std::size_t i = 0; i < kUnitChoiceCount; ++i) {
+    for (std::size_t i = 0; i < kQuantityCount; ++i) {
         form.unitChoice[i] = -1;
         for (std::size_t element = 0; element < m_unitOptions[i].size(); ++element) {
             if (m_unitOptions[i][element]->isChecked())
                 form.unitChoice[i] = static_cast<int>(element);
         }
     }
-    for (std::size_t q = 0; q < kOptionQuantityCount; ++q) {
+    for (std::size_t q = 0; q < kQuantityCount; ++q) {
         for (std::size_t element = 0; element < 2; ++element)
             form.limitText[q][element] = boxText(m_limitBoxes[q][element]);
     }
@@ -258,12 +227,12 @@ OptionsForm OptionsDialog::form() const {
     return form;
 }
 
-QLineEdit* OptionsDialog::limitBox(OptionQuantity quantity, int element) const {
+QLineEdit* OptionsDialog::limitBox(Quantity quantity, int element) const {
     return m_limitBoxes.at(static_cast<std::size_t>(quantity))
         .at(static_cast<std::size_t>(element));
 }
 
-const std::vector<QRadioButton*>& OptionsDialog::unitOptions(LimitQuantity quantity) const {
+const std::vector<QRadioButton*>& OptionsDialog::unitOptions(Quantity quantity) const {
     return m_unitOptions.at(static_cast<std::size_t>(quantity));
 }
 

@@ -44,9 +44,9 @@ class OptionsDialog : public QDialog {
     OptionsForm form() const;
 
     // element 0 is the "Low:" box, 1 the "High:" box.
-    QLineEdit* limitBox(OptionQuantity quantity, int element) const;
+    QLineEdit* limitBox(Quantity quantity, int element) const;
     // The unit options of a quantity, by element; empty for none.
-    const std::vector<QRadioButton*>& unitOptions(LimitQuantity quantity) const;
+    const std::vector<QRadioButton*>& unitOptions(Quantity quantity) const;
     QLineEdit* txtFileSize() const { return m_txtFileSize; }
     QCheckBox* chkTemp() const { return m_chkTemp; }
     QCheckBox* chkFreq() const { return m_chkFreq; }
@@ -59,7 +59,7 @@ class OptionsDialog : public QDialog {
     void redrawRequested();
 
   private:
-    QGroupBox* buildFrame(OptionQuantity quantity);
+    QGroupBox* buildFrame(Quantity quantity);
     void load();
     void okClicked();
 
@@ -67,8 +67,8 @@ class OptionsDialog : public QDialog {
     std::int32_t m_graphHeight;
     MessageHandler m_message;
 
-    std::array<std::array<QLineEdit*, 2>, kOptionQuantityCount> m_limitBoxes{};
-    std::array<std::vector<QRadioButton*>, kUnitChoiceCount> m_unitOptions;
+    std::array<std::array<QLineEdit*, 2>, kQuantityCount> m_limitBoxes{};
+    std::array<std::vector<QRadioButton*>, kQuantityCount> m_unitOptions;
     QLineEdit* m_txtFileSize = nullptr;
     QCheckBox* m_chkTemp = nullptr;
     QCheckBox* m_chkFreq = nullptr;

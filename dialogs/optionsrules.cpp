@@ -4,6 +4,7 @@
 
 #include "base/inifile.h"
 #include "base/numbertext.h"
+#include "base/quantities.h"
 #include "base/settingskeys.h"
 #include "base/startup.h"
 #include "base/state.h"
@@ -17,50 +18,6 @@
 namespace zrm {
 namespace {
 
-struct UnitChoiceFields {
-    LimitQuantity quantity;
-    int choices; // number of unit options
-    std::string_view key;
-    std::int16_t Settings::*selection;
-    std::string Settings::*unitText;
-};
-
-// Indexed like OptionsForm::unitChoice.
-constexpr std::array<UnitChoiceFields, kUnitChoiceCount> kUnitChoices{{
-    {LimitQuantity::Voltage, 2, settingskey::V, &Settings::UnitSelV, &Settings::LimitUnitV},
-    {LimitQuantity::Current, 2, settingskey::A, &Settings::UnitSelA, &Settings::LimitUnitA},
-    {LimitQuantity::Capacitance, 2, settingskey::F, &Settings::UnitSelF, &Settings::LimitUnitF},
-    {LimitQuantity::Resistance, 3, settingskey::O, &Settings::UnitSelO, &Settings::LimitUnitO},
-    {LimitQuantity::Frequency, 3, settingskey::Hz, &Settings::UnitSelHz, &Settings::LimitUnitHz},
-    {LimitQuantity::Temperature, 2, settingskey::iC, &Settings::UnitSelC, &Settings::LimitUnitC},
-}};
-
-struct LimitFields {
-    std::string_view name;      // for the out-of-range message
-    std::string_view checkText; // start of the range error message
-    std::string_view lowKey, highKey;
-    std::int16_t Settings::*low;
-    std::int16_t Settings::*high;
-};
-
-// Indexed by OptionQuantity.
-constexpr std::array<LimitFields, kOptionQuantityCount> kLimits{{
-    {"Voltage", "Voltage range error: low -- ", settingskey::vV_l, settingskey::vV_h,
-     &Settings::LimitLowV, &Settings::LimitHighV},
-    {"Current", "Current range error: low -- ", settingskey::vA_l, settingskey::vA_h,
-     &Settings::LimitLowA, &Settings::LimitHighA},
-    {"Capacitance", "Capacitance range error: low -- ", settingskey::vF_l, settingskey::vF_h,
-     &Settings::LimitLowF, &Settings::LimitHighF},
-    {"Resistance", "Resistance range error: low -- ", settingskey::vO_l, settingskey::vO_h,
-     &Settings::LimitLowO, &Settings::LimitHighO},
-    {"Frequency", "Frequency range error: low -- ", settingskey::vHz_l, settingskey::vHz_h,
-     &Settings::LimitLowHz, &Settings::LimitHighHz},
-    {"Duty", "Duty range error: low -- ", settingskey::vP_l, settingskey::vP_h,
-     &Settings::LimitLowP, &Settings::LimitHighP},
-    {"Temperature", "Temperature range error: low -- ", settingskey::vC_l, settingskey::vC_h,
-     &Settings::LimitLowC, &Settings::LimitHighC},
-}};
-
 bool isDigit(char32_t key) {
     return key >= U'0' && key <= U'9';
 }
@@ -72,13 +29,12 @@ bool contains(const std::string& text, std::string_view part) {
 // Steps 1 to 3 of OK: the chosen units, and the temperature letter with them.
 void takeUnitChoices(State& state, const OptionsForm& form) {
     Settings& settings = state.settings;
-    for (std::size_t i = 0; i < kUnitChoices.size(); ++i) {
-        const UnitChoiceFields& fields = kUnitChoices[i];
-        const int choice = form.unitChoice[i];
-        if (choice < 0 || choice >= fields.choices)
+    for (const QuantityInfo& q : kQuantities) {
+        const int choice = form.unitChoice[static_cast<std::size_t>(q.quantity)];
+        if (choice < 0 || choice >= q.unitChoiceCount())
             continue;
-        settings.*fields.selection = static_cast<std::int16_t>(choice);
-        settings.*fields.unitText = limitUnitText(fields.quantity, choice);
+        settings.*q.unitSelection = static_cast<std::int16_t>(choice);
+        settings.*q.limitUnit = limitUnitText(q.quantity, choice);
     }
     state.reading.TempUnitLetter = settings.LimitUnitC;
 }
@@ -102,13 +58,12 @@ std::string writeFailureMessage(const IniFile& ini, const std::string& reason) {
 
 OptionsForm optionsFormFrom(const Settings& settings) {
     OptionsForm form;
-    for (std::size_t i = 0; i < kUnitChoices.size(); ++i) {
-        const int selection = settings.*kUnitChoices[i].selection;
-        form.unitChoice[i] = selection >= 0 && selection < kUnitChoices[i].choices ? selection : -1;
-    }
-    for (std::size_t q = 0; q < kLimits.size(); ++q) {
-        form.limitText[q][0] = optionNumberText(settings.*kLimits[q].low);
-        form.limitText[q][1] = optionNumberText(settings.*kLimits[q].high);
+    for (std::size_t i = 0; i < kQuantities.size(); ++i) {
+        const QuantityInfo& q = kQuantities[i];
+        const int selection = q.unitSelection ? settings.*q.unitSelection : -1;
+        form.unitChoice[i] = selection >= 0 && selection < q.unitChoiceCount() ? selection : -1;
+        form.limitText[i][0] = optionNumberText(settings.*q.low);
+        form.limitText[i][1] = optionNumberText(settings.*q.high);
     }
     form.fileSizeText = optionNumberText(settings.BufferSize);
     form.kType = settings.TempKType;
@@ -169,23 +124,27 @@ double boxNumber(std::string_view text) {
 
 RescaleTarget rescaleTargetFor(const Settings& settings, const std::string& unitText) {
     RescaleTarget target;
-    auto take = [&target](const std::string& unit, std::int16_t low, std::int16_t high) {
-        target = {unit, low, high};
+    auto take = [&](Quantity quantity, const std::string& unit) {
+        const QuantityInfo& q = quantityInfo(quantity);
+        target = {unit, settings.*q.low, settings.*q.high};
+    };
+    auto takeChosen = [&](Quantity quantity) {
+        take(quantity, settings.*quantityInfo(quantity).limitUnit);
     };
     if (contains(unitText, "V"))
-        take(settings.LimitUnitV, settings.LimitLowV, settings.LimitHighV);
+        takeChosen(Quantity::Voltage);
     if (contains(unitText, "A"))
-        take(settings.LimitUnitA, settings.LimitLowA, settings.LimitHighA);
+        takeChosen(Quantity::Current);
     if (unitText == "F")
-        take("F", settings.LimitLowC, settings.LimitHighC);
+        take(Quantity::Temperature, unitText);
     else if (contains(unitText, "F"))
-        take(settings.LimitUnitF, settings.LimitLowF, settings.LimitHighF);
+        takeChosen(Quantity::Capacitance);
     if (unitText == "C")
-        take("C", settings.LimitLowC, settings.LimitHighC);
+        take(Quantity::Temperature, unitText);
     if (contains(unitText, "ohm"))
-        take(settings.LimitUnitO, settings.LimitLowO, settings.LimitHighO);
+        takeChosen(Quantity::Resistance);
     if (contains(unitText, "Hz"))
-        take(settings.LimitUnitHz, settings.LimitLowHz, settings.LimitHighHz);
+        takeChosen(Quantity::Frequency);
     return target;
 }
 
@@ -194,28 +153,28 @@ OptionsResult applyOptions(State& state, const OptionsForm& form, const IniFile&
     Settings& settings = state.settings;
     takeUnitChoices(state, form);
 
-    std::array<std::array<std::int16_t, 2>, kOptionQuantityCount> limits{};
-    for (std::size_t q = 0; q < kLimits.size(); ++q) {
+    std::array<std::array<std::int16_t, 2>, kQuantityCount> limits{};
+    for (std::size_t q = 0; q < kQuantities.size(); ++q) {
         for (std::size_t bound = 0; bound < 2; ++bound) {
             const double value = boxNumber(form.limitText[q][bound]);
             if (value < std::numeric_limits<std::int16_t>::min() ||
                 value > std::numeric_limits<std::int16_t>::max())
-                return {false, outOfRangeMessage(kLimits[q].name, bound == 0 ? "low" : "high",
+                return {false, outOfRangeMessage(kQuantities[q].name, bound == 0 ? "low" : "high",
                                                  form.limitText[q][bound])};
             limits[q][bound] = static_cast<std::int16_t>(value);
         }
     }
-    for (std::size_t q = 0; q < kLimits.size(); ++q) {
-        settings.*kLimits[q].low = limits[q][0];
-        settings.*kLimits[q].high = limits[q][1];
+    for (std::size_t q = 0; q < kQuantities.size(); ++q) {
+        settings.*kQuantities[q].low = limits[q][0];
+        settings.*kQuantities[q].high = limits[q][1];
     }
 
-    for (const LimitFields& fields : kLimits) {
-        const std::int16_t low = settings.*fields.low;
-        const std::int16_t high = settings.*fields.high;
+    for (const QuantityInfo& q : kQuantities) {
+        const std::int16_t low = settings.*q.low;
+        const std::int16_t high = settings.*q.high;
         if (low >= high)
-            return {false, std::string(fields.checkText) + optionNumberText(low) + "  high -- " +
-                               optionNumberText(high)};
+            return {false, std::string(q.name) + " range error: low -- " + optionNumberText(low) +
+                               "  high -- " + optionNumberText(high)};
     }
 
     const double fileSize = boxNumber(form.fileSizeText);
@@ -230,16 +189,17 @@ OptionsResult applyOptions(State& state, const OptionsForm& form, const IniFile&
         if (failure.empty())
             failure = ini.writeText(key, optionNumberText(value));
     };
-    for (const UnitChoiceFields& fields : kUnitChoices)
-        write(fields.key, settings.*fields.selection);
+    for (const QuantityInfo& q : kQuantities)
+        if (q.unitSelection)
+            write(q.unitKey, settings.*q.unitSelection);
     write(settingskey::C_K, form.kType ? 1 : 0);
     write(settingskey::F_A, form.adapter ? 1 : 0);
     settings.TempKType = form.kType;
     settings.FreqAdapter = form.adapter;
-    for (const LimitFields& fields : kLimits)
-        write(fields.lowKey, settings.*fields.low);
-    for (const LimitFields& fields : kLimits)
-        write(fields.highKey, settings.*fields.high);
+    for (const QuantityInfo& q : kQuantities)
+        write(q.lowKey, settings.*q.low);
+    for (const QuantityInfo& q : kQuantities)
+        write(q.highKey, settings.*q.high);
     write(settingskey::vFileSize, settings.BufferSize);
 
     const RescaleTarget target = rescaleTargetFor(settings, state.reading.UnitText);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/quantities.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -12,30 +14,14 @@ class IniFile;
 struct Settings;
 struct State;
 
-// The quantities of the options dialog in the order of its frames, its checks
-// and its limit keys. P in the state's field names is the duty cycle.
-enum class OptionQuantity {
-    Voltage,
-    Current,
-    Capacitance,
-    Resistance,
-    Frequency,
-    Duty,
-    Temperature
-};
-inline constexpr std::size_t kOptionQuantityCount = 7;
-
-// Quantities with a choice of limit unit, in LimitQuantity order (voltage,
-// current, capacitance, resistance, frequency, temperature).
-inline constexpr std::size_t kUnitChoiceCount = 6;
-
 // What the dialog's controls hold.
 struct OptionsForm {
-    // Index of the selected unit option per quantity in LimitQuantity order;
-    // -1 when none is selected (a stored index the dialog does not offer).
-    std::array<int, kUnitChoiceCount> unitChoice{};
-    // Texts of the limit boxes per OptionQuantity: [0] low, [1] high.
-    std::array<std::array<std::string, 2>, kOptionQuantityCount> limitText;
+    // Index of the selected unit option per Quantity; -1 when none is
+    // selected (a stored index the dialog does not offer) and for the duty
+    // cycle, which has no choice.
+    std::array<int, kQuantityCount> unitChoice{};
+    // Texts of the limit boxes per Quantity: [0] low, [1] high.
+    std::array<std::array<std::string, 2>, kQuantityCount> limitText;
     std::string fileSizeText;
     bool kType = false;   // "K Type"
     bool adapter = false; // "Adapter 128"

@@ -31,15 +31,6 @@ constexpr std::size_t kMinBufferBytes = 1 << 12;
 // Below this maximum the loaded statistics are shown as numbers.
 constexpr double kFileOverloadThreshold = 999999999999.0;
 
-// The text ParseValueText made 0 of is a number after all ("0", "-0.000").
-bool isZeroNumber(std::string_view text) {
-    if (!text.empty() && (text.front() == '+' || text.front() == '-'))
-        text.remove_prefix(1);
-    double value = 1.0;
-    const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
-    return result.ec == std::errc{} && result.ptr == text.data() + text.size() && value == 0.0;
-}
-
 // The recorder's own form of a record, read without copying: digits, then four
 // quoted fields, nothing around the commas. Anything else goes the general way.
 struct RecordView {
@@ -268,11 +259,12 @@ void LogFileReader::takeLine(std::string_view line) {
 void LogFileReader::addRecord(std::string_view acMarker, std::string_view valueText,
                               std::string_view unitText, DateTime time) {
     m_valueScratch.assign(valueText);
-    const double value = ParseValueText(m_valueScratch);
-    if (value == 0.0 && !isZeroNumber(m_valueScratch)) {
+    const std::optional<double> parsed = ParseValueText(m_valueScratch);
+    if (!parsed) {
         ++m_summary.skippedLines;
         return;
     }
+    const double value = *parsed;
     Samples& samples = m_state.samples;
     const std::int32_t i = m_summary.records + 1;
     const auto index = static_cast<std::size_t>(i);

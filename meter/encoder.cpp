@@ -7,12 +7,10 @@ namespace zrm {
 
 namespace {
 
-// Seven-segment pattern of a digit code, as (e f a) << 4 | (d c g b); codes
-// without a pattern of their own, blank and no digit among them, stay dark.
+// Codes without a pattern of their own, blank and no digit among them, stay
+// dark.
 constexpr std::uint8_t segmentPattern(std::uint8_t code) {
-    constexpr std::uint8_t kPatterns[] = {0x7D, 0x05, 0x5B, 0x1F, 0x27, 0x3E,
-                                          0x7E, 0x15, 0x7F, 0x3F, 0x68};
-    return code < std::size(kPatterns) ? kPatterns[code] : 0x00;
+    return code < kSegmentPatterns.size() ? kSegmentPatterns[code] : 0x00;
 }
 
 constexpr std::uint8_t nibble(std::int32_t flags, int firstBit) {

@@ -56,12 +56,8 @@ namespace {
 constexpr std::array<std::uint8_t, 128> kDigitOfPattern = [] {
     std::array<std::uint8_t, 128> table{};
     table.fill(kNoDigit);
-    const std::pair<int, std::uint8_t> known[] = {
-        {0x05, 1}, {0x15, 7},       {0x1F, 3}, {0x27, 4}, {0x3E, 5}, {0x3F, 9},
-        {0x5B, 2}, {0x68, kDigitL}, {0x7D, 0}, {0x7E, 6}, {0x7F, 8},
-    };
-    for (const auto& [pattern, digit] : known)
-        table[static_cast<std::size_t>(pattern)] = digit;
+    for (std::size_t digit = 0; digit < kSegmentPatterns.size(); ++digit)
+        table[kSegmentPatterns[digit]] = static_cast<std::uint8_t>(digit);
     return table;
 }();
 

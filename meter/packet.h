@@ -46,6 +46,12 @@ constexpr bool isTemperatureReading(std::int32_t flags) {
 inline constexpr std::uint8_t kDigitL = 10;
 inline constexpr std::uint8_t kDigitBlank = 12;
 inline constexpr std::uint8_t kNoDigit = 255;
+
+// The meter's seven-segment patterns of the digit codes 0 to 9 and kDigitL,
+// as (e f a) << 4 | (d c g b): the decoder reads them and the encoder writes
+// them. Every other pattern, a dark digit included, is no digit.
+inline constexpr std::array<std::uint8_t, kDigitL + 1> kSegmentPatterns{
+    0x7D, 0x05, 0x5B, 0x1F, 0x27, 0x3E, 0x7E, 0x15, 0x7F, 0x3F, 0x68};
 inline constexpr std::uint8_t kNoPoint = 255;
 inline constexpr double kOverloadReading = 99999.0;
 

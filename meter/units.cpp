@@ -1,6 +1,7 @@
 #include "meter/units.h"
 
 #include "base/numbertext.h"
+#include "base/quantities.h"
 #include "meter/packet.h"
 
 #include <cctype>
@@ -302,30 +303,33 @@ bool DeriveUnit(const Settings& s, CurrentReading& r) {
         r.ActiveLimitLow = low;
         r.ActiveLimitHigh = high;
     };
+    const auto installLimits = [&](Quantity quantity, const std::string& unit) {
+        const QuantityInfo& q = quantityInfo(quantity);
+        install(unit, s.*q.low, s.*q.high);
+    };
     struct Unit {
         int bit;
         std::string_view text;
-        const std::string& limitUnit;
-        std::int16_t low, high;
+        Quantity quantity;
     };
-    for (const Unit& u : {Unit{LcdBit::Hertz, "Hz", s.LimitUnitHz, s.LimitLowHz, s.LimitHighHz},
-                          Unit{LcdBit::Volt, "V", s.LimitUnitV, s.LimitLowV, s.LimitHighV},
-                          Unit{LcdBit::Ampere, "A", s.LimitUnitA, s.LimitLowA, s.LimitHighA},
-                          Unit{LcdBit::Ohm, "ohm", s.LimitUnitO, s.LimitLowO, s.LimitHighO},
-                          Unit{LcdBit::Farad, "F", s.LimitUnitF, s.LimitLowF, s.LimitHighF}}) {
+    for (const Unit& u :
+         {Unit{LcdBit::Hertz, "Hz", Quantity::Frequency},
+          Unit{LcdBit::Volt, "V", Quantity::Voltage}, Unit{LcdBit::Ampere, "A", Quantity::Current},
+          Unit{LcdBit::Ohm, "ohm", Quantity::Resistance},
+          Unit{LcdBit::Farad, "F", Quantity::Capacitance}}) {
         if (hasFlag(flags, u.bit)) {
             put(u.text);
-            install(u.limitUnit, u.low, u.high);
+            installLimits(u.quantity, s.*quantityInfo(u.quantity).limitUnit);
         }
     }
     if (hasFlag(flags, LcdBit::Percent)) {
         length = 0;
         put("%");
-        install(kPercentUnit, s.LimitLowP, s.LimitHighP);
+        installLimits(Quantity::Duty, kPercentUnit);
     }
     if (length == 0) {
         r.ReadingUnit = r.TempUnitLetter;
-        install(r.TempUnitLetter, s.LimitLowC, s.LimitHighC);
+        installLimits(Quantity::Temperature, r.TempUnitLetter);
     } else {
         r.ReadingUnit.assign(text, length);
     }
@@ -386,8 +390,7 @@ double PrefixFactor(std::string& unit) {
 }
 
 bool SameQuantity(const std::string& a, const std::string& b) {
-    auto isTemperature = [](const std::string& t) { return t == "C" || t == "F"; };
-    if (isTemperature(a) && isTemperature(b))
+    if (isTemperatureUnit(a) && isTemperatureUnit(b))
         return true;
     const std::string_view lastA =
         a.empty() ? std::string_view{} : std::string_view(a).substr(a.size() - 1);
@@ -412,17 +415,19 @@ void RescaleSamples(CurrentReading& reading, Samples& samples, const std::string
     reading.ActiveLimitHigh = newHigh;
 }
 
-double ParseValueText(std::string& text) {
+std::optional<double> ParseValueText(std::string& text) {
     trimInPlace(text);
     if (contains(text, "0L"))
         return kOverloadText;
     if (!isPlainNumber(text))
-        return 0.0;
+        return std::nullopt;
     // from_chars reads "." whatever the user's locale; it takes no plus sign.
     const char* first = text.data() + (text.front() == '+' ? 1 : 0);
     double value = 0.0;
     const auto result = std::from_chars(first, text.data() + text.size(), value);
-    return result.ec == std::errc{} && std::isfinite(value) ? value : 0.0;
+    if (result.ec != std::errc{} || !std::isfinite(value))
+        return std::nullopt;
+    return value;
 }
 
 } // namespace zrm

@@ -3,7 +3,9 @@
 #include "base/state.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace zrm {
 
@@ -43,8 +45,13 @@ void RescaleSamples(CurrentReading& reading, Samples& samples, const std::string
                     std::int32_t newLow, std::int32_t newHigh);
 
 // The value of a log file's value text: kOverloadText when it holds "0L", the
-// number for a plain decimal number (sign, digits, one point, exponent), else 0.
-// Trims the caller's text.
-double ParseValueText(std::string& text);
+// number for a plain decimal number (sign, digits, one point, exponent), none
+// for anything else. Trims the caller's text.
+std::optional<double> ParseValueText(std::string& text);
+
+// The unit texts of a temperature reading: the letters "C" and "F".
+constexpr bool isTemperatureUnit(std::string_view unit) {
+    return unit == "C" || unit == "F";
+}
 
 } // namespace zrm

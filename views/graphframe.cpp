@@ -1,6 +1,7 @@
 #include "views/graphframe.h"
 
 #include "base/numbertext.h"
+#include "base/quantities.h"
 #include "base/trim.h"
 #include "views/samplesummary.h"
 
@@ -72,24 +73,11 @@ int yTickEvery(double step) {
 } // namespace
 
 std::optional<LimitPair> quantityLimits(const Settings& s, std::string_view unit) {
-    auto is = [unit](std::initializer_list<std::string_view> names) {
-        return std::find(names.begin(), names.end(), unit) != names.end();
-    };
-    if (is({"mV", "V"}))
-        return LimitPair{s.LimitLowV, s.LimitHighV};
-    if (is({"uA", "mA", "A"}))
-        return LimitPair{s.LimitLowA, s.LimitHighA};
-    if (is({"ohm", "kohm", "Kohm", "Mohm"}))
-        return LimitPair{s.LimitLowO, s.LimitHighO};
-    if (is({"nF", "uF"}))
-        return LimitPair{s.LimitLowF, s.LimitHighF};
-    if (is({"Hz", "kHz", "KHz", "MHz"}))
-        return LimitPair{s.LimitLowHz, s.LimitHighHz};
-    if (is({"%"}))
-        return LimitPair{s.LimitLowP, s.LimitHighP};
-    if (is({"C", "F"}))
-        return LimitPair{s.LimitLowC, s.LimitHighC};
-    return std::nullopt;
+    const std::optional<Quantity> quantity = quantityOfReadingUnit(unit);
+    if (!quantity)
+        return std::nullopt;
+    const QuantityInfo& q = quantityInfo(*quantity);
+    return LimitPair{s.*q.low, s.*q.high};
 }
 
 void ComputeGraphYZoom(Graph& graph, const Settings& settings, std::string_view unitText,

@@ -1,3 +1,4 @@
+#include "base/quantities.h"
 #include "base/startup.h"
 
 #include "base/state.h"
@@ -203,19 +204,20 @@ TEST_F(StartupTest, SettingsPathJoinsTheFolderOnce) {
 
 TEST(LimitUnitText, NamesEachChoiceAndNothingElse) {
     struct {
-        LimitQuantity quantity;
+        Quantity quantity;
         int selection;
         const char* expected;
     } const cases[] = {
-        {LimitQuantity::Voltage, 0, "mV"},      {LimitQuantity::Voltage, 1, "V"},
-        {LimitQuantity::Voltage, 2, ""},        {LimitQuantity::Current, 0, "mA"},
-        {LimitQuantity::Current, 1, "A"},       {LimitQuantity::Capacitance, 0, "nF"},
-        {LimitQuantity::Capacitance, 1, "uF"},  {LimitQuantity::Resistance, 0, "ohm"},
-        {LimitQuantity::Resistance, 1, "kohm"}, {LimitQuantity::Resistance, 2, "Mohm"},
-        {LimitQuantity::Resistance, 3, ""},     {LimitQuantity::Frequency, 0, "Hz"},
-        {LimitQuantity::Frequency, 1, "kHz"},   {LimitQuantity::Frequency, 2, "MHz"},
-        {LimitQuantity::Temperature, 0, "C"},   {LimitQuantity::Temperature, 1, "F"},
-        {LimitQuantity::Temperature, -1, ""},   {LimitQuantity::Temperature, 32767, ""},
+        {Quantity::Voltage, 0, "mV"},      {Quantity::Voltage, 1, "V"},
+        {Quantity::Voltage, 2, ""},        {Quantity::Current, 0, "mA"},
+        {Quantity::Current, 1, "A"},       {Quantity::Capacitance, 0, "nF"},
+        {Quantity::Capacitance, 1, "uF"},  {Quantity::Resistance, 0, "ohm"},
+        {Quantity::Resistance, 1, "kohm"}, {Quantity::Resistance, 2, "Mohm"},
+        {Quantity::Resistance, 3, ""},     {Quantity::Frequency, 0, "Hz"},
+        {Quantity::Frequency, 1, "kHz"},   {Quantity::Frequency, 2, "MHz"},
+        {Quantity::Temperature, 0, "C"},   {Quantity::Temperature, 1, "F"},
+        {Quantity::Temperature, -1, ""},   {Quantity::Temperature, 32767, ""},
+        {Quantity::Duty, 0, ""},
     };
     for (const auto& c : cases)
         EXPECT_EQ(limitUnitText(c.quantity, c.selection), c.expected)

@@ -20,10 +20,9 @@
 namespace zrm {
 namespace {
 
-constexpr OptionQuantity kAll[] = {
-    OptionQuantity::Voltage,     OptionQuantity::Current,   OptionQuantity::Capacitance,
-    OptionQuantity::Resistance,  OptionQuantity::Frequency, OptionQuantity::Duty,
-    OptionQuantity::Temperature,
+constexpr Quantity kAll[] = {
+    Quantity::Voltage,   Quantity::Current, Quantity::Capacitance, Quantity::Resistance,
+    Quantity::Frequency, Quantity::Duty,    Quantity::Temperature,
 };
 
 // Types text into a box one key press at a time, as the keyboard does.
@@ -49,13 +48,13 @@ class OptionsDialogTest : public SettingsFolder {
         return dialog;
     }
 
-    static void setLimits(OptionsDialog& dialog, OptionQuantity quantity, const QString& low,
+    static void setLimits(OptionsDialog& dialog, Quantity quantity, const QString& low,
                           const QString& high) {
         dialog.limitBox(quantity, 0)->setText(low);
         dialog.limitBox(quantity, 1)->setText(high);
     }
     static void setPassingLimits(OptionsDialog& dialog) {
-        for (const OptionQuantity quantity : kAll)
+        for (const Quantity quantity : kAll)
             setLimits(dialog, quantity, QStringLiteral("-10"), QStringLiteral(" 40"));
     }
 
@@ -84,21 +83,21 @@ TEST_F(OptionsDialogTest, OpensWithTheStateRecord) {
     auto dialog = openDialog();
 
     EXPECT_EQ(dialog->windowTitle(), "Option");
-    EXPECT_EQ(dialog->limitBox(OptionQuantity::Voltage, 0)->text(), "-5");
-    EXPECT_EQ(dialog->limitBox(OptionQuantity::Voltage, 1)->text(), " 20");
-    EXPECT_EQ(dialog->limitBox(OptionQuantity::Duty, 1)->text(), " 0");
+    EXPECT_EQ(dialog->limitBox(Quantity::Voltage, 0)->text(), "-5");
+    EXPECT_EQ(dialog->limitBox(Quantity::Voltage, 1)->text(), " 20");
+    EXPECT_EQ(dialog->limitBox(Quantity::Duty, 1)->text(), " 0");
     EXPECT_EQ(dialog->txtFileSize()->text(), " 250");
-    EXPECT_TRUE(dialog->unitOptions(LimitQuantity::Voltage)[1]->isChecked());
-    EXPECT_TRUE(dialog->unitOptions(LimitQuantity::Resistance)[2]->isChecked());
-    EXPECT_TRUE(dialog->unitOptions(LimitQuantity::Temperature)[1]->isChecked());
-    for (QRadioButton* option : dialog->unitOptions(LimitQuantity::Frequency))
+    EXPECT_TRUE(dialog->unitOptions(Quantity::Voltage)[1]->isChecked());
+    EXPECT_TRUE(dialog->unitOptions(Quantity::Resistance)[2]->isChecked());
+    EXPECT_TRUE(dialog->unitOptions(Quantity::Temperature)[1]->isChecked());
+    for (QRadioButton* option : dialog->unitOptions(Quantity::Frequency))
         EXPECT_FALSE(option->isChecked());
     EXPECT_TRUE(dialog->chkTemp()->isChecked());
     EXPECT_FALSE(dialog->chkFreq()->isChecked());
 
-    EXPECT_EQ(dialog->unitOptions(LimitQuantity::Resistance)[1]->text(), "kohm");
-    EXPECT_EQ(dialog->unitOptions(LimitQuantity::Temperature)[0]->text(), " C");
-    EXPECT_FALSE(dialog->unitOptions(LimitQuantity::Temperature)[0]->icon().isNull())
+    EXPECT_EQ(dialog->unitOptions(Quantity::Resistance)[1]->text(), "kohm");
+    EXPECT_EQ(dialog->unitOptions(Quantity::Temperature)[0]->text(), " C");
+    EXPECT_FALSE(dialog->unitOptions(Quantity::Temperature)[0]->icon().isNull())
         << "the degree sign stands in front of the letter";
     EXPECT_EQ(dialog->chkTemp()->text(), "K Type");
     EXPECT_EQ(dialog->chkFreq()->text(), "Adapter 128");
@@ -141,14 +140,14 @@ TEST_F(OptionsDialogTest, EachQuantityIsCheckedWithItsOwnMessage) {
 TEST_F(OptionsDialogTest, TwoFailingQuantitiesAreReportedInTurn) {
     auto dialog = openDialog();
     setPassingLimits(*dialog);
-    setLimits(*dialog, OptionQuantity::Voltage, QStringLiteral(" 100"), QStringLiteral(" 50"));
-    setLimits(*dialog, OptionQuantity::Current, QStringLiteral("-3"), QStringLiteral("-7"));
+    setLimits(*dialog, Quantity::Voltage, QStringLiteral(" 100"), QStringLiteral(" 50"));
+    setLimits(*dialog, Quantity::Current, QStringLiteral("-3"), QStringLiteral("-7"));
 
     EXPECT_EQ(clickOk(*dialog),
               std::vector<QString>{"Voltage range error: low --  100  high --  50"});
-    setLimits(*dialog, OptionQuantity::Voltage, QStringLiteral("-10"), QStringLiteral(" 0"));
+    setLimits(*dialog, Quantity::Voltage, QStringLiteral("-10"), QStringLiteral(" 0"));
     EXPECT_EQ(clickOk(*dialog), std::vector<QString>{"Current range error: low -- -3  high -- -7"});
-    setLimits(*dialog, OptionQuantity::Current, QStringLiteral("-7"), QStringLiteral("-3"));
+    setLimits(*dialog, Quantity::Current, QStringLiteral("-7"), QStringLiteral("-3"));
     EXPECT_TRUE(clickOk(*dialog).empty());
     EXPECT_EQ(m_accepted, 1);
     EXPECT_EQ(m_redraws, 1);
@@ -159,7 +158,7 @@ TEST_F(OptionsDialogTest, TwoFailingQuantitiesAreReportedInTurn) {
 TEST_F(OptionsDialogTest, TheBoxesLetOnlyTheirKeysThrough) {
     auto dialog = openDialog();
     setPassingLimits(*dialog);
-    QLineEdit* low = dialog->limitBox(OptionQuantity::Voltage, 0);
+    QLineEdit* low = dialog->limitBox(Quantity::Voltage, 0);
     low->clear();
     typeKeys(low, QStringLiteral("1.a -2,e"));
     EXPECT_EQ(low->text(), "1-2");
@@ -177,8 +176,8 @@ TEST_F(OptionsDialogTest, TheBoxesLetOnlyTheirKeysThrough) {
 TEST_F(OptionsDialogTest, OkWritesEveryKeyInItsOrderAndFormat) {
     auto dialog = openDialog();
     setPassingLimits(*dialog);
-    setLimits(*dialog, OptionQuantity::Duty, QStringLiteral(" 0"), QStringLiteral(" 100"));
-    dialog->unitOptions(LimitQuantity::Current)[1]->click();
+    setLimits(*dialog, Quantity::Duty, QStringLiteral(" 0"), QStringLiteral(" 100"));
+    dialog->unitOptions(Quantity::Current)[1]->click();
     dialog->chkTemp()->click();
     dialog->txtFileSize()->setText(QStringLiteral("250"));
 
@@ -218,7 +217,7 @@ TEST_F(OptionsDialogTest, FileSizeBelowOneBecomesTheDefault) {
 TEST_F(OptionsDialogTest, ResistanceInKohmRescalesOnlyAResistanceReading) {
     auto dialog = openDialog();
     setPassingLimits(*dialog);
-    dialog->unitOptions(LimitQuantity::Resistance)[1]->click();
+    dialog->unitOptions(Quantity::Resistance)[1]->click();
     m_state.samples.SampleValues = {0.0, 21.5, 22.0};
     EXPECT_TRUE(clickOk(*dialog).empty());
     EXPECT_NE(iniText().find("\nO= 1\n"), std::string::npos);
@@ -230,7 +229,7 @@ TEST_F(OptionsDialogTest, ResistanceInKohmRescalesOnlyAResistanceReading) {
     m_state.reading.UnitText = "ohm";
     m_state.samples.SampleValues = {0.0, 1500.0, 250.0};
     auto again = openDialog();
-    setLimits(*again, OptionQuantity::Resistance, QStringLiteral(" 0"), QStringLiteral(" 20"));
+    setLimits(*again, Quantity::Resistance, QStringLiteral(" 0"), QStringLiteral(" 20"));
     EXPECT_TRUE(clickOk(*again).empty());
     EXPECT_EQ(m_state.reading.UnitText, "kohm");
     EXPECT_EQ(m_state.samples.SampleValues, (std::vector<double>{0.0, 1.5, 0.25}));
@@ -243,8 +242,8 @@ TEST_F(OptionsDialogTest, CelsiusToFahrenheitKeepsTheCurrentLetterAndItsSamples)
     m_state.samples.SampleValues = {0.0, 20.0, 25.5};
     auto dialog = openDialog();
     setPassingLimits(*dialog);
-    setLimits(*dialog, OptionQuantity::Temperature, QStringLiteral(" 30"), QStringLiteral(" 90"));
-    dialog->unitOptions(LimitQuantity::Temperature)[1]->click();
+    setLimits(*dialog, Quantity::Temperature, QStringLiteral(" 30"), QStringLiteral(" 90"));
+    dialog->unitOptions(Quantity::Temperature)[1]->click();
     dialog->setGraphHeight(3000);
     EXPECT_TRUE(clickOk(*dialog).empty());
 
@@ -261,10 +260,10 @@ TEST_F(OptionsDialogTest, CelsiusToFahrenheitKeepsTheCurrentLetterAndItsSamples)
 
 TEST_F(OptionsDialogTest, CancelAfterAFailedOkKeepsTheTakenValuesButNotTheFile) {
     auto dialog = openDialog();
-    setLimits(*dialog, OptionQuantity::Voltage, QStringLiteral(" 100"), QStringLiteral(" 50"));
-    setLimits(*dialog, OptionQuantity::Current, QStringLiteral(" 1"), QStringLiteral(" 2"));
-    dialog->unitOptions(LimitQuantity::Voltage)[1]->click();
-    dialog->unitOptions(LimitQuantity::Temperature)[1]->click();
+    setLimits(*dialog, Quantity::Voltage, QStringLiteral(" 100"), QStringLiteral(" 50"));
+    setLimits(*dialog, Quantity::Current, QStringLiteral(" 1"), QStringLiteral(" 2"));
+    dialog->unitOptions(Quantity::Voltage)[1]->click();
+    dialog->unitOptions(Quantity::Temperature)[1]->click();
     dialog->txtFileSize()->setText(QStringLiteral("5"));
     EXPECT_EQ(clickOk(*dialog).size(), 1u);
     dialog->btnCancel()->click();
@@ -279,7 +278,7 @@ TEST_F(OptionsDialogTest, CancelAfterAFailedOkKeepsTheTakenValuesButNotTheFile) 
 
     // The next opening shows what the state record holds; the next start the file.
     auto reopened = openDialog();
-    EXPECT_EQ(reopened->limitBox(OptionQuantity::Voltage, 0)->text(), " 100");
+    EXPECT_EQ(reopened->limitBox(Quantity::Voltage, 0)->text(), " 100");
     State next;
     initialiseState(next, m_dir.string());
     EXPECT_EQ(next.settings.LimitLowV, 0);
@@ -291,7 +290,7 @@ TEST_F(OptionsDialogTest, NumbersBeyondTheirFieldsAreRefusedNotWrapped) {
     for (const char* text : tooBig) {
         auto dialog = openDialog();
         setPassingLimits(*dialog);
-        dialog->limitBox(OptionQuantity::Frequency, 1)->setText(QString::fromLatin1(text));
+        dialog->limitBox(Quantity::Frequency, 1)->setText(QString::fromLatin1(text));
         const std::vector<QString> messages = clickOk(*dialog);
         ASSERT_EQ(messages.size(), 1u) << text;
         EXPECT_EQ(messages[0], QStringLiteral("Frequency high limit %1 is out of range: limits are "
@@ -301,7 +300,7 @@ TEST_F(OptionsDialogTest, NumbersBeyondTheirFieldsAreRefusedNotWrapped) {
     }
     auto huge = openDialog();
     setPassingLimits(*huge);
-    huge->limitBox(OptionQuantity::Duty, 0)->setText(QString(400, u'9'));
+    huge->limitBox(Quantity::Duty, 0)->setText(QString(400, u'9'));
     EXPECT_EQ(clickOk(*huge).size(), 1u);
 
     auto file = openDialog();
@@ -314,8 +313,8 @@ TEST_F(OptionsDialogTest, NumbersBeyondTheirFieldsAreRefusedNotWrapped) {
     EXPECT_FALSE(iniExists());
 
     auto edges = openDialog();
-    setLimits(*edges, OptionQuantity::Voltage, QStringLiteral("-32768"), QStringLiteral("32767"));
-    for (const OptionQuantity quantity : std::span(kAll).subspan(1))
+    setLimits(*edges, Quantity::Voltage, QStringLiteral("-32768"), QStringLiteral("32767"));
+    for (const Quantity quantity : std::span(kAll).subspan(1))
         setLimits(*edges, quantity, QStringLiteral(" 0"), QStringLiteral(" 1"));
     EXPECT_TRUE(clickOk(*edges).empty());
     EXPECT_EQ(m_state.settings.LimitLowV, -32768);
@@ -326,7 +325,7 @@ TEST_F(OptionsDialogTest, AFailedWriteIsReportedButTheOptionsStillApply) {
     m_state.settings.IniPath = (m_dir / "missing" / "ZRM.ini").string();
     auto dialog = openDialog();
     setPassingLimits(*dialog);
-    dialog->unitOptions(LimitQuantity::Voltage)[1]->click();
+    dialog->unitOptions(Quantity::Voltage)[1]->click();
     const std::vector<QString> messages = clickOk(*dialog);
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_TRUE(messages[0].startsWith(
@@ -342,7 +341,7 @@ TEST_F(OptionsDialogTest, OkRescalesTheLargestBufferToTheNewUnit) {
     m_state.samples.SampleValues.assign(static_cast<std::size_t>(kMaxBufferSize) + 1, 1500.0);
     auto dialog = openDialog();
     setPassingLimits(*dialog);
-    dialog->unitOptions(LimitQuantity::Voltage)[1]->click();
+    dialog->unitOptions(Quantity::Voltage)[1]->click();
 
     EXPECT_TRUE(clickOk(*dialog).empty());
     EXPECT_EQ(m_state.reading.UnitText, "V");

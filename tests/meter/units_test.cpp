@@ -337,7 +337,7 @@ TEST(RescaleSamples, ConvertsTheWholeBufferThenInstallsUnitAndLimits) {
 }
 
 TEST(ParseValueText, NumbersOverloadAndGarbage) {
-    const std::pair<const char*, double> cases[] = {
+    const std::pair<const char*, std::optional<double>> cases[] = {
         {"12.5", 12.5},
         {" -0.25 ", -0.25},
         {"+3", 3},
@@ -346,19 +346,21 @@ TEST(ParseValueText, NumbersOverloadAndGarbage) {
         {"7.", 7},
         {" 0L", kOverloadText},
         {"-0L", kOverloadText},
-        {"abc", 0},
-        {"", 0},
-        {"1.2.3", 0},
-        {"12,5", 0},
-        {"inf", 0},
-        {"nan", 0},
-        {"0x10", 0},
-        {"1e", 0},
-        {"1e999", 0},
+        {"0", 0.0},
+        {"-0.000", 0.0},
+        {"abc", std::nullopt},
+        {"", std::nullopt},
+        {"1.2.3", std::nullopt},
+        {"12,5", std::nullopt},
+        {"inf", std::nullopt},
+        {"nan", std::nullopt},
+        {"0x10", std::nullopt},
+        {"1e", std::nullopt},
+        {"1e999", std::nullopt},
     };
     for (const auto& [text, value] : cases) {
         std::string t = text;
-        EXPECT_DOUBLE_EQ(ParseValueText(t), value) << text;
+        EXPECT_EQ(ParseValueText(t), value) << text;
     }
     std::string padded = "  42  ";
     ParseValueText(padded);
