@@ -92,13 +92,14 @@ MainWindow::MainWindow(State& state, QWidget* parent)
     m_printing = new Printing(m_state, this, m_graph);
     connect(this, &MainWindow::openRequested, m_open.get(), &OpenCommand::run);
     connect(this, &MainWindow::saveRequested, this, [this] { m_save->run(); });
-    m_export = new ExportCommand(
+    m_export = std::make_unique<ExportCommand>(
         *m_recorder, [this](int panel, const QString& text) { setPanelText(panel, text); }, this);
-    connect(m_open.get(), &OpenCommand::fileOpened, m_export, &ExportCommand::showFile);
-    connect(m_run, &AcquisitionRun::phaseChanged, m_export, [this](AcquisitionRun::Phase phase) {
-        if (phase == AcquisitionRun::Phase::Running)
-            m_export->showRecording();
-    });
+    connect(m_open.get(), &OpenCommand::fileOpened, m_export.get(), &ExportCommand::showFile);
+    connect(m_run, &AcquisitionRun::phaseChanged, m_export.get(),
+            [this](AcquisitionRun::Phase phase) {
+                if (phase == AcquisitionRun::Phase::Running)
+                    m_export->showRecording();
+            });
     connect(this, &MainWindow::printSetupRequested, m_printing, &Printing::printSetup);
     connect(this, &MainWindow::printListRequested, m_printing, &Printing::printList);
     connect(this, &MainWindow::printGraphRequested, m_printing, &Printing::printGraph);

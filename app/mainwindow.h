@@ -192,7 +192,7 @@ class MainWindow : public QMainWindow, private RunHost {
     std::unique_ptr<ReaderWindowViews> m_readerViews;
     std::unique_ptr<OpenCommand> m_open;
     std::unique_ptr<SaveCommand> m_save;
-    ExportCommand* m_export = nullptr;
+    std::unique_ptr<ExportCommand> m_export;
     Printing* m_printing = nullptr;
     PublishControl* m_publishing = nullptr;
 };

@@ -159,14 +159,16 @@ GraphFrame DrawGraphFrame(const Settings& settings, const CurrentReading& readin
 
     const double step = (high - low) / 20 * layout.GraphYZoom;
     if (std::isfinite(step) && step > 0) {
-        const int every = yTickEvery(step);
-        auto tick = [left](int i, double y) {
+        // Counted in 64 bits: a huge every times the tick count overflows an int.
+        const std::int64_t every = yTickEvery(step);
+        auto tick = [left](std::int64_t i, double y) {
             return GraphLine{left, y, left + (i % 5 == 0 ? 80.0 : 50.0), y};
         };
-        for (int i = every, n = 0; n < kMaxTicks && axisY + i * step < h - m; i += every, ++n)
-            frame.ticksBelow.push_back(tick(i, axisY + i * step));
-        for (int i = every, n = 0; n < kMaxTicks && axisY - i * step > m; i += every, ++n)
-            frame.ticksAbove.push_back(tick(i, axisY - i * step));
+        for (std::int64_t i = every, n = 0; n < kMaxTicks && axisY + i * step < h - m;
+             i += every, ++n)
+            frame.ticksBelow.push_back(tick(i, axisY + static_cast<double>(i) * step));
+        for (std::int64_t i = every, n = 0; n < kMaxTicks && axisY - i * step > m; i += every, ++n)
+            frame.ticksAbove.push_back(tick(i, axisY - static_cast<double>(i) * step));
     }
 
     const double axisEnd = static_cast<double>(width) - 2 * left;

@@ -23,8 +23,10 @@ TEST(PublishQueueTest, UnacknowledgedSamplesGoOutAgainFirstAndInOrder) {
     const auto* b = queue.takeNext();
     const auto* c = queue.takeNext();
     ASSERT_TRUE(a && b && c);
-    EXPECT_TRUE(queue.acknowledge(b->sequence));
-    EXPECT_FALSE(queue.acknowledge(b->sequence));
+    // An acknowledged message is gone, with the pointer to it.
+    const auto bSequence = b->sequence;
+    EXPECT_TRUE(queue.acknowledge(bSequence));
+    EXPECT_FALSE(queue.acknowledge(bSequence));
     EXPECT_EQ(queue.inFlight(), 2u);
     queue.push("e");
 
