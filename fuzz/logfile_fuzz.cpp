@@ -1,3 +1,4 @@
+#include "base/numbertext.h"
 #include "base/state.h"
 #include "files/logformat.h"
 #include "files/logreader.h"
