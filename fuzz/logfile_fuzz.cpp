@@ -71,7 +71,10 @@ void checkWholeFile(std::string_view bytes, std::int32_t bufferSize) {
     FUZZ_CHECK(summary.records == samples.FileRecordCount);
     FUZZ_CHECK(samples.FileRecordCount >= 0 && samples.FileRecordCount <= bufferSize);
     FUZZ_CHECK(views.rows == static_cast<std::size_t>(samples.FileRecordCount));
-    FUZZ_CHECK(samples.SampleValues.size() == static_cast<std::size_t>(bufferSize) + 1);
+    // The buffers hold index 0 and every record read, nothing more.
+    const auto held = static_cast<std::size_t>(samples.FileRecordCount) + 1;
+    FUZZ_CHECK(samples.SampleValues.size() == held && samples.SampleTimes.size() == held &&
+               samples.SampleAC.size() == held && samples.SampleUnits.size() == held);
     FUZZ_CHECK(summary.skippedLines >= 0);
 }
 

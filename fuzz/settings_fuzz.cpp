@@ -27,6 +27,17 @@ namespace {
 
 constexpr std::string_view kBlanks = " \t";
 
+// Keys whose reads are compared with a plain search of the text: every key
+// goes the same way, and each comparison splits the whole text again, so a
+// few of each kind keep the executions fast.
+const std::string_view kSampleKeys[] = {
+    kColourKeys.front().key, kColourKeys[kColourKeys.size() / 2].key,
+    kColourKeys.back().key,  settingskey::COM,
+    settingskey::Baud,       settingskey::Parity,
+    settingskey::Device,     settingskey::vFileSize,
+    settingskey::vV_l,       settingskey::V,
+};
+
 std::string_view trimmed(std::string_view text) {
     const auto first = text.find_first_not_of(kBlanks);
     if (first == std::string_view::npos)
@@ -96,10 +107,7 @@ void checkReadsMatchTheText(const IniFile& ini, const std::string& content) {
         FUZZ_CHECK(ini.readText(key, kMissing, kMaxIniFileSize + 1) ==
                    (found ? *found : std::string(kMissing)));
     };
-    for (const auto& [name, defaultText] : kColourKeys)
-        check(name);
-    for (std::string_view name : {settingskey::COM, settingskey::Baud, settingskey::Parity,
-                                  settingskey::Device, settingskey::vFileSize, settingskey::V})
+    for (std::string_view name : kSampleKeys)
         check(name);
 }
 
@@ -124,10 +132,7 @@ void checkWriteThenRead(const std::string& content, std::string_view key, std::s
             FUZZ_CHECK(findIniValue(*written, kIniSection, other) ==
                        findIniValue(content, kIniSection, other));
     };
-    for (const auto& [name, defaultText] : kColourKeys)
-        checkUnchanged(name);
-    for (std::string_view name : {settingskey::COM, settingskey::Baud, settingskey::Device,
-                                  settingskey::vFileSize, settingskey::vV_l, settingskey::V})
+    for (std::string_view name : kSampleKeys)
         checkUnchanged(name);
     // Writing the same value again changes nothing.
     FUZZ_CHECK(storeIniValue(*written, kIniSection, key, value) == written);
