@@ -5,6 +5,7 @@
 #include "meter/samplingschedule.h"
 
 #include <new>
+#include <string>
 
 using namespace std::chrono_literals;
 
@@ -48,18 +49,18 @@ bool AcquisitionRun::begin() {
     QString error;
     const PortSettings port = readPortSettings(m_state.settings, &error, m_portOverride);
     if (!error.isEmpty()) {
-        m_host.message(error);
+        m_host.message(error.toStdString());
         return false;
     }
 
     // The last recording (buffers, list, graph, statistics, files) stays
     // whole until the first packet starts the new one: a Begin that records
     // nothing must leave it to be saved or printed.
-    m_host.setPanel1(QString());
+    m_host.setPanelText(1, {});
     m_host.repaintGraph();
 
     if (!m_link.open(port, &error)) {
-        m_host.message(error);
+        m_host.message(error.toStdString());
         return false;
     }
     m_port = port;
@@ -125,8 +126,8 @@ void AcquisitionRun::startRecording() {
     Statistics& stats = m_state.stats;
     if (!takeFreshBuffers()) {
         stop();
-        m_host.message(QStringLiteral("Not enough memory for %1 samples; lower the file size.")
-                           .arg(m_state.settings.BufferSize));
+        m_host.message("Not enough memory for " + std::to_string(m_state.settings.BufferSize) +
+                       " samples; lower the file size.");
         return;
     }
     m_state.samples.LogFileNumber = 0;
@@ -136,10 +137,10 @@ void AcquisitionRun::startRecording() {
     // would throw them away at the first sample.
     stats.PrevUnitText = m_state.reading.UnitText;
     run.StartTime = m_monotonicClock();
-    run.SampleInterval = wholeSecondsFromText(m_host.intervalText().toStdString());
+    run.SampleInterval = wholeSecondsFromText(m_host.intervalText());
     if (const std::string error = m_recorder.StartLogFiles(); !error.empty()) {
         stop();
-        m_host.message(QString::fromStdString(error));
+        m_host.message(error);
         return;
     }
     run.NextSampleTime = m_monotonicClock() - std::chrono::seconds(run.SampleInterval);
@@ -155,7 +156,7 @@ void AcquisitionRun::pass(const PacketOutcome& outcome) {
         m_host.showStatistics(UpdateStatistics(m_state.stats, m_state.reading));
     }
     if (m_host.continueTicked() &&
-        runTimeReached(m_host.timeText().toStdString(), run.StartTime, m_monotonicClock()))
+        runTimeReached(m_host.timeText(), run.StartTime, m_monotonicClock()))
         stop();
 }
 
@@ -168,7 +169,7 @@ bool AcquisitionRun::recordSample() {
         return true;
     case RecordOutcome::Failed:
         stop();
-        m_host.message(QString::fromStdString(m_recorder.lastError()));
+        m_host.message(m_recorder.lastError());
         return false;
     case RecordOutcome::TooManyFiles:
         stop();
@@ -196,7 +197,8 @@ void AcquisitionRun::portLost(const QString& reason) {
     }
     stop();
     m_recorder.closeLogFile();
-    m_host.message(QStringLiteral("The connection to %1 was lost: %2").arg(device, reason));
+    m_host.message("The connection to " + device.toStdString() +
+                   " was lost: " + reason.toStdString());
 }
 
 void AcquisitionRun::checkLink() {
@@ -204,8 +206,7 @@ void AcquisitionRun::checkLink() {
         // Without packets no pass tests the run time; an absent meter must not
         // keep a timed run going.
         if (m_phase == Phase::Running && m_host.continueTicked() &&
-            runTimeReached(m_host.timeText().toStdString(), m_state.run.StartTime,
-                           m_monotonicClock())) {
+            runTimeReached(m_host.timeText(), m_state.run.StartTime, m_monotonicClock())) {
             stop();
             return;
         }
@@ -229,14 +230,14 @@ void AcquisitionRun::reopen() {
 
 void AcquisitionRun::showLinkStatus(const std::string& text) {
     m_linkStatusShown = true;
-    m_host.showLinkStatus(QString::fromStdString(text));
+    m_host.showLinkStatus(text);
 }
 
 void AcquisitionRun::clearLinkStatus() {
     if (!m_linkStatusShown)
         return;
     m_linkStatusShown = false;
-    m_host.showLinkStatus(QString());
+    m_host.showLinkStatus({});
 }
 
 } // namespace zrm

@@ -14,28 +14,30 @@
 #include <chrono>
 #include <functional>
 #include <optional>
+#include <string>
 
 namespace zrm {
 
 struct State;
 
 // What a run needs from its surroundings: the controls it reads on every pass,
-// and the places its results go. The main window is one host, zrm-cli record
-// another.
-class RunHost : public RecorderViews {
+// and the places its results go, besides the list, graph and status panels of
+// the recording. The main window is one host, zrm-cli record another. The
+// notices do nothing unless overridden; the questions and the messages every
+// host answers itself.
+class RunHost : public RecordingViews {
   public:
     virtual bool continueTicked() const = 0;
-    virtual QString intervalText() const = 0;
-    virtual QString timeText() const = 0;
+    virtual std::string intervalText() const = 0;
+    virtual std::string timeText() const = 0;
     // A decoded packet is on its way to the screen: frame, refreshes, displays.
-    virtual void showReading(const PacketOutcome& outcome) = 0;
-    virtual void showStatistics(const StatisticsPanels& panels) = 0;
-    virtual void setPanel1(const QString& text) = 0;
+    virtual void showReading(const PacketOutcome& /*outcome*/) {}
+    virtual void showStatistics(const StatisticsPanels& /*panels*/) {}
     // What the link is doing while no readings come: waiting for the meter,
     // silence, unreadable bytes, reconnecting. Empty text takes it away.
-    virtual void showLinkStatus(const QString& text) = 0;
-    virtual void setRunningCaption(bool running) = 0;
-    virtual void message(const QString& text) = 0;
+    virtual void showLinkStatus(const std::string& /*text*/) {}
+    virtual void setRunningCaption(bool /*running*/) {}
+    virtual void message(const std::string& text) = 0;
     // The recorder ran out of file numbers: say "Too many files!" and end.
     virtual void tooManyFiles() = 0;
 };

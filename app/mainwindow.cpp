@@ -72,7 +72,7 @@ MainWindow::MainWindow(State& state, QWidget* parent)
             setPanelText(1, QString());
     });
 
-    m_recorder = std::make_unique<Recorder>(m_state, *static_cast<RecorderViews*>(this));
+    m_recorder = std::make_unique<Recorder>(m_state, *static_cast<RecordingViews*>(this));
     m_run = new AcquisitionRun(m_state, *m_recorder, *this, this);
     connect(m_btnWork, &QPushButton::clicked, this, &MainWindow::workClicked);
     connect(this, &MainWindow::oneSampleRequested, m_run, &AcquisitionRun::recordOneSample);

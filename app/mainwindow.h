@@ -13,6 +13,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
 
 class QAction;
 class QCheckBox;
@@ -138,18 +140,20 @@ class MainWindow : public QMainWindow, private RunHost {
     void showPendingStatistics();
     void showDisplays();
 
-    // What the run and the recorder need from the window.
+    // What the run and the recorder need from the window, in standard strings
+    // turned into the window's own at this edge.
     bool continueTicked() const override;
-    QString intervalText() const override;
-    QString timeText() const override;
+    std::string intervalText() const override;
+    std::string timeText() const override;
     void showStatistics(const StatisticsPanels& panels) override;
-    void setPanel1(const QString& text) override;
-    void showLinkStatus(const QString& text) override;
+    void showLinkStatus(const std::string& utf8) override;
     void setRunningCaption(bool running) override;
-    void message(const QString& text) override;
+    void message(const std::string& text) override;
+    void message(const QString& text);
     void tooManyFiles() override;
     void clearList() override;
-    void addListRow(const std::string& tabText) override;
+    void addListRow(std::string_view tabText) override;
+    void setPanelText(int panel, const std::string& text) override;
     void repaintGraph() override;
     void plotGraphPoint(std::int32_t n) override;
 

@@ -58,16 +58,20 @@ void MainWindow::message(const QString& text) {
     m_message(text);
 }
 
+void MainWindow::message(const std::string& text) {
+    message(QString::fromStdString(text));
+}
+
 bool MainWindow::continueTicked() const {
     return m_chkContinue->isChecked();
 }
 
-QString MainWindow::intervalText() const {
-    return m_txtInterval->text();
+std::string MainWindow::intervalText() const {
+    return m_txtInterval->text().toStdString();
 }
 
-QString MainWindow::timeText() const {
-    return m_txtTime->text();
+std::string MainWindow::timeText() const {
+    return m_txtTime->text().toStdString();
 }
 
 void MainWindow::showStatistics(const StatisticsPanels& panels) {
@@ -91,11 +95,8 @@ void MainWindow::showPendingStatistics() {
     m_statisticsShown.start();
 }
 
-void MainWindow::setPanel1(const QString& text) {
-    setPanelText(1, text);
-}
-
-void MainWindow::showLinkStatus(const QString& text) {
+void MainWindow::showLinkStatus(const std::string& utf8) {
+    const QString text = QString::fromStdString(utf8);
     // A link message is long and the statistics panels stand still while no
     // readings come, so panel 1 takes their room while the message stands.
     for (int panel = 1; panel <= 3; ++panel)
@@ -165,8 +166,12 @@ void MainWindow::clearList() {
     m_list->clearRows();
 }
 
-void MainWindow::addListRow(const std::string& tabText) {
+void MainWindow::addListRow(std::string_view tabText) {
     m_list->addRowUtf8(tabText);
+}
+
+void MainWindow::setPanelText(int panel, const std::string& text) {
+    setPanelText(panel, QString::fromStdString(text));
 }
 
 void MainWindow::repaintGraph() {

@@ -13,7 +13,7 @@ class ListWindow;
 
 // What a file being read tells the list window, the graph window and the
 // status bar of the main window.
-class ReaderWindowViews : public ReaderViews {
+class ReaderWindowViews : public RecordingViews {
   public:
     using PanelSetter = std::function<void(int panel, const QString& text)>;
 

@@ -20,12 +20,9 @@ namespace {
 
 constexpr std::int32_t kRecords = 1000000;
 
-struct RowSink : zrm::ReaderViews {
+struct RowSink : zrm::RecordingViews {
     void clearList() override { bytes = 0; }
     void addListRow(std::string_view tabText) override { bytes += tabText.size(); }
-    void setPanelText(int, const std::string&) override {}
-    void redrawGraphForUnit() override {}
-    void repaintGraph() override {}
     std::size_t bytes = 0;
 };
 

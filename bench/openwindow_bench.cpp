@@ -4,9 +4,9 @@
 #include "bench/benchrow.h"
 #include "bench/recording.h"
 
+#include "app/readerwindowviews.h"
 #include "base/startup.h"
 #include "base/state.h"
-#include "app/readerwindowviews.h"
 #include "files/opencommand.h"
 #include "files/recorder.h"
 #include "views/graphwindow.h"
@@ -25,13 +25,6 @@ namespace {
 
 constexpr std::int32_t kRecords = 1000000;
 
-struct NoViews : zrm::RecorderViews {
-    void clearList() override {}
-    void addListRow(const std::string&) override {}
-    void repaintGraph() override {}
-    void plotGraphPoint(std::int32_t) override {}
-};
-
 void openInWindow(benchmark::State& bench) {
     const auto folder = std::filesystem::temp_directory_path() /
                         ("zrm_bench_openwindow_" + std::to_string(getpid()));
@@ -44,7 +37,7 @@ void openInWindow(benchmark::State& bench) {
     auto state = std::make_unique<zrm::State>();
     zrm::initialiseState(*state, folder.string());
     state->settings.BufferSize = kRecords;
-    NoViews noViews;
+    zrm::RecordingViews noViews;
     zrm::Recorder recorder(*state, noViews);
     zrm::ListWindow list(nullptr);
     zrm::GraphWindow graph(*state, nullptr);

@@ -19,6 +19,8 @@
 #include <optional>
 #include <ostream>
 #include <stdexcept>
+#include <string>
+#include <string_view>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -65,43 +67,36 @@ class StopSignals {
 // list row, or the line the row source makes.
 class ConsoleHost : public RunHost {
   public:
-    ConsoleHost(std::ostream& out, std::ostream& err, QString interval, QString seconds)
+    ConsoleHost(std::ostream& out, std::ostream& err, std::string interval, std::string seconds)
         : m_out(out), m_err(err), m_interval(std::move(interval)), m_seconds(std::move(seconds)) {}
 
     bool failed = false;
     std::function<std::string()> rowSource;
 
     bool continueTicked() const override { return true; }
-    QString intervalText() const override { return m_interval; }
-    QString timeText() const override { return m_seconds; }
-    void showReading(const PacketOutcome&) override {}
-    void showStatistics(const StatisticsPanels&) override {}
-    void setPanel1(const QString&) override {}
-    void showLinkStatus(const QString& text) override {
-        if (!text.isEmpty())
-            m_err << "zrm-cli record: " << text.toStdString() << "\n" << std::flush;
+    std::string intervalText() const override { return m_interval; }
+    std::string timeText() const override { return m_seconds; }
+    void showLinkStatus(const std::string& text) override {
+        if (!text.empty())
+            m_err << "zrm-cli record: " << text << "\n" << std::flush;
     }
-    void setRunningCaption(bool) override {}
-    void message(const QString& text) override {
+    void message(const std::string& text) override {
         failed = true;
-        m_err << "zrm-cli record: " << text.toStdString() << "\n" << std::flush;
+        m_err << "zrm-cli record: " << text << "\n" << std::flush;
     }
-    void tooManyFiles() override { message(QStringLiteral("Too many files!")); }
-    void clearList() override {}
-    void addListRow(const std::string& tabText) override {
+    void tooManyFiles() override { message("Too many files!"); }
+    void addListRow(std::string_view tabText) override {
         if (rowSource)
             m_out << rowSource() << std::flush;
         else
             m_out << tabText << "\n" << std::flush;
     }
-    void repaintGraph() override {}
-    void plotGraphPoint(std::int32_t) override {}
 
   private:
     std::ostream& m_out;
     std::ostream& m_err;
-    QString m_interval;
-    QString m_seconds;
+    std::string m_interval;
+    std::string m_seconds;
 };
 
 std::optional<long> wholeNumber(const std::optional<std::string>& text) {
@@ -158,8 +153,8 @@ int runRecord(const Args& args, std::ostream& out, std::ostream& err) {
         return 1;
     auto state = std::make_unique<State>();
     initialiseState(*state, *folder);
-    ConsoleHost host(out, err, QString::number(interval.value_or(0)),
-                     QString::number(seconds.value_or(0)));
+    ConsoleHost host(out, err, std::to_string(interval.value_or(0)),
+                     std::to_string(seconds.value_or(0)));
     Recorder recorder(*state, host);
     AcquisitionRun run(*state, recorder, host);
     if (port)

@@ -14,18 +14,15 @@ namespace zrm::cli {
 namespace {
 
 // The grid rows go straight out; the panels are kept for the end.
-class PrintingViews : public ReaderViews {
+class PrintingViews : public RecordingViews {
   public:
     explicit PrintingViews(std::ostream& out) : m_out(out) {}
 
-    void clearList() override {}
     void addListRow(std::string_view tabText) override { m_out << tabText << '\n'; }
     void setPanelText(int panel, const std::string& text) override {
         if (panel >= 1 && panel <= static_cast<int>(m_panels.size()))
             m_panels[static_cast<std::size_t>(panel - 1)] = text;
     }
-    void redrawGraphForUnit() override {}
-    void repaintGraph() override {}
 
     void printPanels() {
         for (std::size_t i = 0; i < m_panels.size(); ++i)

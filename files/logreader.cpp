@@ -98,7 +98,8 @@ std::string skippedLinesText(std::int64_t count) {
     return text;
 }
 
-LogFileReader::LogFileReader(State& state, ReaderViews& views) : m_state(state), m_views(views) {}
+LogFileReader::LogFileReader(State& state, RecordingViews& views)
+    : m_state(state), m_views(views) {}
 
 LogFileReader::~LogFileReader() {
     close();
@@ -338,7 +339,7 @@ double LogFileReader::progress() const {
     return std::clamp(part, 0.0, 1.0);
 }
 
-OpenResult ReadLogFile(State& state, ReaderViews& views, const std::string& path,
+OpenResult ReadLogFile(State& state, RecordingViews& views, const std::string& path,
                        ReadSummary* summary) {
     LogFileReader reader(state, views);
     const OpenResult result = reader.open(path);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/state.h"
+#include "files/recordingviews.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -10,17 +11,6 @@
 #include <vector>
 
 namespace zrm {
-
-// What the reader tells the list, the status bar and the graph. The window
-// forwards to its widgets; the command-line tool and the tests collect.
-struct ReaderViews {
-    virtual ~ReaderViews() = default;
-    virtual void clearList() = 0;                                      // grid to its heading row
-    virtual void addListRow(std::string_view tabText) = 0;             // "number\tvalue\ttime"
-    virtual void setPanelText(int panel, const std::string& text) = 0; // panels 1 to 4
-    virtual void redrawGraphForUnit() = 0; // limits of UnitText's quantity, new frame
-    virtual void repaintGraph() = 0;       // clear and plot the buffered samples
-};
 
 enum class OpenStatus {
     Opened,      // header accepted; read the records with readSome, then finish
@@ -52,7 +42,7 @@ struct ReadSummary {
 // are ignored. Records beyond BufferSize are not read.
 class LogFileReader {
   public:
-    LogFileReader(State& state, ReaderViews& views);
+    LogFileReader(State& state, RecordingViews& views);
     ~LogFileReader();
     LogFileReader(const LogFileReader&) = delete;
     LogFileReader& operator=(const LogFileReader&) = delete;
@@ -86,7 +76,7 @@ class LogFileReader {
     void close();
 
     State& m_state;
-    ReaderViews& m_views;
+    RecordingViews& m_views;
     std::FILE* m_file = nullptr;
     std::vector<char> m_buffer;
     std::size_t m_begin = 0, m_end = 0; // unread bytes of m_buffer
@@ -105,7 +95,7 @@ class LogFileReader {
 
 // The whole read in one call, as the window's open command does it after its
 // file dialog: open, read every line, finish. summary may be null.
-OpenResult ReadLogFile(State& state, ReaderViews& views, const std::string& path,
+OpenResult ReadLogFile(State& state, RecordingViews& views, const std::string& path,
                        ReadSummary* summary = nullptr);
 
 // Panel 1 after a file was opened: "name: yyyy/mm/dd hh:MM:ss", the name being

@@ -23,7 +23,7 @@ constexpr int kProgressSteps = 1000;
 
 } // namespace
 
-OpenCommand::OpenCommand(State& state, Recorder& recorder, ReaderViews& views,
+OpenCommand::OpenCommand(State& state, Recorder& recorder, RecordingViews& views,
                          QWidget* dialogParent)
     : m_state(state), m_recorder(recorder), m_views(views), m_dialogParent(dialogParent),
       m_message(messageBoxHandler(dialogParent)) {

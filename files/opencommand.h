@@ -18,7 +18,7 @@ namespace zrm {
 struct State;
 class LogFileReader;
 class Recorder;
-struct ReaderViews;
+struct RecordingViews;
 
 // "&Open Data File...": the file dialog, then the file is read a slice at a
 // time from timer events, so the windows keep painting and answering; a read
@@ -30,7 +30,7 @@ class OpenCommand : public QObject {
     // views receive the list rows, the status bar panels 1 to 4 and the graph
     // redraws; dialogParent owns the file dialog, the messages and the
     // progress dialog.
-    OpenCommand(State& state, Recorder& recorder, ReaderViews& views, QWidget* dialogParent);
+    OpenCommand(State& state, Recorder& recorder, RecordingViews& views, QWidget* dialogParent);
     ~OpenCommand() override;
 
     // The menu command once the main window allowed it (no run active).
@@ -66,7 +66,7 @@ class OpenCommand : public QObject {
 
     State& m_state;
     Recorder& m_recorder;
-    ReaderViews& m_views;
+    RecordingViews& m_views;
     QWidget* m_dialogParent;
     std::unique_ptr<LogFileReader> m_reader;
     QTimer m_timer;

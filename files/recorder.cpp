@@ -46,7 +46,7 @@ bool isWorkingLogFileName(std::string_view fileName) {
     return true;
 }
 
-Recorder::Recorder(State& state, RecorderViews& views) : m_state(state), m_views(views) {}
+Recorder::Recorder(State& state, RecordingViews& views) : m_state(state), m_views(views) {}
 
 Recorder::~Recorder() {
     closeDescriptor();

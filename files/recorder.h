@@ -3,22 +3,13 @@
 #include "base/datetime.h"
 #include "base/state.h"
 #include "files/exportrow.h"
+#include "files/recordingviews.h"
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace zrm {
-
-// What the recorder tells the list and the graph. The main window implements
-// it over its list and graph windows; tests record the calls.
-struct RecorderViews {
-    virtual ~RecorderViews() = default;
-    virtual void clearList() = 0; // list grid to its heading row
-    virtual void addListRow(const std::string& tabText) = 0;
-    virtual void repaintGraph() = 0;                 // clear and replot the graph
-    virtual void plotGraphPoint(std::int32_t n) = 0; // sample n (1 to BufferSize) was added
-};
 
 enum class RecordOutcome {
     Skipped,     // nothing recorded: neither "Continue" nor "One", or no file open
@@ -43,7 +34,7 @@ bool isWorkingLogFileName(std::string_view fileName);
 // the reason; what was written before stays on disk.
 class Recorder {
   public:
-    Recorder(State& state, RecorderViews& views);
+    Recorder(State& state, RecordingViews& views);
     virtual ~Recorder(); // closes an open working file
     Recorder(const Recorder&) = delete;
     Recorder& operator=(const Recorder&) = delete;
@@ -99,7 +90,7 @@ class Recorder {
     void closeDescriptor();
 
     State& m_state;
-    RecorderViews& m_views;
+    RecordingViews& m_views;
     int m_fd = -1;              // the working log file, -1 when none is open
     std::string m_openPath;     // its path, for messages
     std::int64_t m_written = 0; // bytes in it that are whole lines

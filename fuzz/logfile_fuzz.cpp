@@ -25,15 +25,13 @@ using namespace std::chrono;
 
 namespace {
 
-struct CountingViews : ReaderViews {
+struct CountingViews : RecordingViews {
     std::size_t rows = 0;
     void clearList() override { rows = 0; }
     void addListRow(std::string_view) override { ++rows; }
     void setPanelText(int panel, const std::string&) override {
         FUZZ_CHECK(panel >= 1 && panel <= 4);
     }
-    void redrawGraphForUnit() override {}
-    void repaintGraph() override {}
 };
 
 // The reader opens files by name: the input goes to a file in memory that is

@@ -3,8 +3,6 @@
 // Small helpers the test executables share.
 
 #include "base/datetime.h"
-#include "files/logreader.h"
-#include "files/recorder.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -75,25 +73,6 @@ class ZoneGuard {
 // Zone rules as POSIX TZ texts, so that tests need no zone database.
 inline constexpr const char* kBerlinZone = "CET-1CEST,M3.5.0,M10.5.0/3";
 inline constexpr const char* kNewYorkZone = "EST5EDT,M3.2.0,M11.1.0";
-
-// A recorder that tells no window anything.
-class NoRecorderViews : public RecorderViews {
-  public:
-    void clearList() override {}
-    void addListRow(const std::string&) override {}
-    void repaintGraph() override {}
-    void plotGraphPoint(std::int32_t) override {}
-};
-
-// A file reader that tells no window anything.
-class NoReaderViews : public ReaderViews {
-  public:
-    void clearList() override {}
-    void addListRow(std::string_view) override {}
-    void setPanelText(int, const std::string&) override {}
-    void redrawGraphForUnit() override {}
-    void repaintGraph() override {}
-};
 
 // A FIFO at a path, for code that must never wait on one. Should that code
 // still be stuck in open() or read() after a few seconds, the guard opens both

@@ -35,24 +35,18 @@ using namespace std::chrono_literals;
 
 class LinkHost : public RunHost {
   public:
-    QString time = QStringLiteral("0");
+    std::string time = "0";
     QStringList statuses; // every link status shown, "" when it was taken away
     QStringList messages;
 
     bool continueTicked() const override { return true; }
-    QString intervalText() const override { return QStringLiteral("0"); }
-    QString timeText() const override { return time; }
-    void showReading(const PacketOutcome&) override {}
-    void showStatistics(const StatisticsPanels&) override {}
-    void setPanel1(const QString&) override {}
-    void showLinkStatus(const QString& text) override { statuses << text; }
-    void setRunningCaption(bool) override {}
-    void message(const QString& text) override { messages << text; }
+    std::string intervalText() const override { return "0"; }
+    std::string timeText() const override { return time; }
+    void showLinkStatus(const std::string& text) override {
+        statuses << QString::fromStdString(text);
+    }
+    void message(const std::string& text) override { messages << QString::fromStdString(text); }
     void tooManyFiles() override { messages << QStringLiteral("Too many files!"); }
-    void clearList() override {}
-    void addListRow(const std::string&) override {}
-    void repaintGraph() override {}
-    void plotGraphPoint(std::int32_t) override {}
 };
 
 // Lets the event loop run until the condition holds or three seconds pass.
@@ -266,7 +260,7 @@ TEST_F(LinkTest, UnplugAndReplugContinueTheSameRecording) {
 }
 
 TEST_F(LinkTest, StopAndTheRunTimeEndTheWaitForAnUnpluggedMeter) {
-    host.time = QStringLiteral("5");
+    host.time = "5";
     start();
     send(1);
     unplug();

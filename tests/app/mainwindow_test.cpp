@@ -293,6 +293,21 @@ TEST_F(MainWindowTest, LinkStatusTakesTheStatisticsRoomAndShortensALongDevice) {
     EXPECT_FALSE(panel3->isHidden());
 }
 
+// The run speaks standard strings; the window must take every one of them, not
+// leave a panel or a message to the empty defaults of its views.
+TEST_F(MainWindowTest, BeginClearsPanel1AndShowsWhyThePortWillNotOpen) {
+    writeBranding();
+    ASSERT_TRUE(start());
+    state->reading.ActiveLimitHigh = 100; // a graph frame without a range error
+    window->setPortOverride(QStringLiteral("/dev/zrm-no-such-port"));
+    window->setPanelText(1, QStringLiteral("Saved 7 records as old.000"));
+    button("btnWork")->click();
+    EXPECT_EQ(window->run().phase(), AcquisitionRun::Phase::Idle);
+    EXPECT_EQ(window->panelText(1), "") << window->panelText(1).toStdString();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains("/dev/zrm-no-such-port")) << messages[0].toStdString();
+}
+
 TEST_F(MainWindowTest, RecordingAndContinueSteerTheRunControls) {
     writeBranding();
     ASSERT_TRUE(start());

@@ -35,8 +35,8 @@ using namespace std::chrono_literals;
 class FakeHost : public RunHost {
   public:
     bool continueOn = true;
-    QString interval = QStringLiteral("0");
-    QString time = QStringLiteral("0");
+    std::string interval = "0";
+    std::string time = "0";
     QStringList messages;
     QStringList linkStatus; // every status shown, "" for a cleared one
     std::vector<std::string> rows;
@@ -44,19 +44,17 @@ class FakeHost : public RunHost {
     StatisticsPanels panels;
 
     bool continueTicked() const override { return continueOn; }
-    QString intervalText() const override { return interval; }
-    QString timeText() const override { return time; }
+    std::string intervalText() const override { return interval; }
+    std::string timeText() const override { return time; }
     void showReading(const PacketOutcome&) override { ++readingsShown; }
     void showStatistics(const StatisticsPanels& p) override { panels = p; }
-    void setPanel1(const QString&) override {}
-    void showLinkStatus(const QString& text) override { linkStatus << text; }
-    void setRunningCaption(bool) override {}
-    void message(const QString& text) override { messages << text; }
+    void showLinkStatus(const std::string& text) override {
+        linkStatus << QString::fromStdString(text);
+    }
+    void message(const std::string& text) override { messages << QString::fromStdString(text); }
     void tooManyFiles() override { messages << QStringLiteral("Too many files!"); }
     void clearList() override { rows.clear(); }
-    void addListRow(const std::string& text) override { rows.push_back(text); }
-    void repaintGraph() override {}
-    void plotGraphPoint(std::int32_t) override {}
+    void addListRow(std::string_view text) override { rows.emplace_back(text); }
 };
 
 // Lets the event loop run until the condition holds or two seconds pass.
@@ -208,8 +206,8 @@ TEST_F(RunTest, OneRecordsASingleSampleWithoutContinue) {
 }
 
 TEST_F(RunTest, FixedRateScheduleAndRunTimeLimitFollowTheClock) {
-    host.interval = QStringLiteral("5");
-    host.time = QStringLiteral("12");
+    host.interval = "5";
+    host.time = "12";
     start();
     send(1); // start at t = 0
     int recorded = 0;
@@ -231,8 +229,8 @@ TEST_F(RunTest, FixedRateScheduleAndRunTimeLimitFollowTheClock) {
 }
 
 TEST_F(RunTest, WallClockStepsMoveTheTimeStampsButNotTheSchedule) {
-    host.interval = QStringLiteral("5");
-    host.time = QStringLiteral("20");
+    host.interval = "5";
+    host.time = "20";
     start();
     send(1); // start
     int recorded = 0;

@@ -37,7 +37,7 @@ class Export : public ::testing::Test {
         state.samples.SampleAC.assign(3, 0);
         state.samples.SampleUnits.assign(3, FixedText<5>{});
 
-        test::NoRecorderViews views;
+        RecordingViews views;
         Recorder recorder(state, views);
         ASSERT_EQ(recorder.StartLogFiles(), "");
         sample(recorder, 230.5, 0, "mV", at(2026, 10, 25, 2, 59, 0));

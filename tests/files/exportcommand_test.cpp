@@ -66,7 +66,7 @@ class ExportCommandTest : public ::testing::Test {
     const test::ZoneGuard m_zone{test::kBerlinZone};
     fs::path m_home;
     State m_state;
-    test::NoRecorderViews m_views;
+    RecordingViews m_views;
     Recorder m_recorder{m_state, m_views};
     QString m_panel1;
     ExportCommand m_command{m_recorder, [this](int, const QString& text) { m_panel1 = text; },

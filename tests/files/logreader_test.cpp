@@ -41,7 +41,7 @@ std::string record(int n, const char* ac, const char* value, const char* unit, i
            "\",\"12/5/2026 3:04:0" + std::to_string(second) + " PM\"\r\n";
 }
 
-class FakeViews : public ReaderViews {
+class FakeViews : public RecordingViews {
   public:
     void clearList() override {
         rows.clear();
@@ -99,10 +99,8 @@ class LogReaderTest : public ::testing::Test {
     ReadSummary m_summary;
 };
 
-using test::NoRecorderViews;
-
 TEST_F(LogReaderTest, RecordingReadsBackToTheSameBuffersAndStatistics) {
-    NoRecorderViews recorderViews;
+    RecordingViews recorderViews;
     Recorder recorder(m_state, recorderViews);
     const std::int32_t ac = lcdFlag(LcdBit::Ac);
     struct {
@@ -409,7 +407,7 @@ class OpenCommandTest : public LogReaderTest {
         ASSERT_FALSE(m_command.isReading());
     }
 
-    NoRecorderViews m_recorderViews;
+    RecordingViews m_recorderViews;
     Recorder m_recorder{m_state, m_recorderViews};
     OpenCommand m_command{m_state, m_recorder, m_views, nullptr};
     std::vector<QString> m_messages;

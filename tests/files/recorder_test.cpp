@@ -33,10 +33,12 @@ const DateTime kAfternoon = at(2026, 12, 5, 15, 4, 5);
 const std::string kHeader = "\"ZRM log file!!!\"\r\n";
 
 // Every call in order: "clear", "repaint", "row <text>", "plot <n>".
-class FakeViews : public RecorderViews {
+class FakeViews : public RecordingViews {
   public:
     void clearList() override { calls.push_back("clear"); }
-    void addListRow(const std::string& tabText) override { calls.push_back("row " + tabText); }
+    void addListRow(std::string_view tabText) override {
+        calls.push_back("row " + std::string(tabText));
+    }
     void repaintGraph() override { calls.push_back("repaint"); }
     void plotGraphPoint(std::int32_t n) override { calls.push_back("plot " + std::to_string(n)); }
 

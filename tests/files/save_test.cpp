@@ -215,9 +215,6 @@ TEST_F(SaveTest, FailuresNameTheFileAndKeepTheWorkingFiles) {
     EXPECT_TRUE(m_samples.RecordingUnsaved);
 }
 
-using test::NoReaderViews;
-using test::NoRecorderViews;
-
 // The command as the main window runs it, over a real recorder.
 class SaveCommandTest : public SaveTest {
   protected:
@@ -258,7 +255,7 @@ class SaveCommandTest : public SaveTest {
     }
 
     State m_state;
-    NoRecorderViews m_views;
+    RecordingViews m_views;
     Recorder m_recorder{m_state, m_views};
     SaveCommand m_command{m_state, m_recorder, nullptr};
     QString m_chosen;
@@ -331,7 +328,7 @@ TEST_F(SaveCommandTest, ReservedNameAndOverwriteQuestion) {
 TEST_F(SaveCommandTest, OpeningAWorkingFileLeavesItForALaterSave) {
     record();
     m_recorder.EndLogFiles(true);
-    NoReaderViews views;
+    RecordingViews views;
     OpenCommand open(m_state, m_recorder, views, nullptr);
 
     open.openFile(QString::fromStdString(workingFile(0).string()));
