@@ -14,6 +14,7 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include "tests/eventwait.h"
 #include "tests/support.h"
 
 #include <gtest/gtest.h>
@@ -31,6 +32,7 @@ namespace zrm {
 namespace {
 
 namespace fs = std::filesystem;
+using test::waitFor;
 using namespace std::chrono_literals;
 
 class LinkHost : public RunHost {
@@ -48,21 +50,6 @@ class LinkHost : public RunHost {
     void message(const std::string& text) override { messages << QString::fromStdString(text); }
     void tooManyFiles() override { messages << QStringLiteral("Too many files!"); }
 };
-
-// Lets the event loop run until the condition holds or three seconds pass.
-bool waitFor(const std::function<bool()>& condition) {
-    QEventLoop loop;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (condition())
-            loop.quit();
-    });
-    QTimer::singleShot(3000, &loop, &QEventLoop::quit);
-    poll.start(5);
-    if (!condition())
-        loop.exec();
-    return condition();
-}
 
 // Lets the run's link timer fire several times.
 void settle() {

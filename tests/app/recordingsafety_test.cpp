@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include "tests/eventwait.h"
 #include "tests/support.h"
 
 #include <gtest/gtest.h>
@@ -34,20 +35,7 @@ namespace zrm {
 namespace {
 
 namespace fs = std::filesystem;
-
-bool waitFor(const std::function<bool()>& condition) {
-    QEventLoop loop;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (condition())
-            loop.quit();
-    });
-    QTimer::singleShot(3000, &loop, &QEventLoop::quit);
-    poll.start(5);
-    if (!condition())
-        loop.exec();
-    return condition();
-}
+using test::waitFor;
 
 std::string fileText(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);

@@ -12,6 +12,7 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include "tests/eventwait.h"
 #include "tests/support.h"
 
 #include <gtest/gtest.h>
@@ -30,6 +31,7 @@ namespace zrm {
 namespace {
 
 namespace fs = std::filesystem;
+using test::waitFor;
 using namespace std::chrono_literals;
 
 class FakeHost : public RunHost {
@@ -56,21 +58,6 @@ class FakeHost : public RunHost {
     void clearList() override { rows.clear(); }
     void addListRow(std::string_view text) override { rows.emplace_back(text); }
 };
-
-// Lets the event loop run until the condition holds or two seconds pass.
-bool waitFor(const std::function<bool()>& condition) {
-    QEventLoop loop;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (condition())
-            loop.quit();
-    });
-    QTimer::singleShot(2000, &loop, &QEventLoop::quit);
-    poll.start(5);
-    if (!condition())
-        loop.exec();
-    return condition();
-}
 
 std::vector<std::string> fileLines(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
