@@ -10,8 +10,7 @@ namespace zrm {
 
 namespace {
 
-// A line longer than this is damaged anyway (records are some fifty
-// characters long); it is skipped without being held in memory.
+// Large enough that a file is read in a few dozen system calls.
 constexpr std::size_t kBufferBytes = 1 << 20;
 // A file's rows beyond this go to a temporary file until the file is done.
 constexpr std::size_t kSpoolBytes = 8 << 20;
@@ -29,72 +28,6 @@ std::string_view lineEnd(const ExportSettings& settings) {
 }
 
 } // namespace
-
-// The lines of one file, read in large blocks.
-class LogExporter::LineReader {
-  public:
-    enum class Kind { None, Line, Overlong };
-
-    explicit LineReader(std::FILE* file) : m_file(file), m_buffer(kBufferBytes) {}
-    ~LineReader() { std::fclose(m_file); }
-    LineReader(const LineReader&) = delete;
-    LineReader& operator=(const LineReader&) = delete;
-
-    // The next line without its line end; valid until the next call.
-    Kind next(std::string_view& line) {
-        for (;;) {
-            const char* start = m_buffer.data() + m_begin;
-            const std::size_t available = m_end - m_begin;
-            const auto* newline = static_cast<const char*>(std::memchr(start, '\n', available));
-            if (newline || (m_eof && (available > 0 || m_discarding))) {
-                const std::size_t length =
-                    newline ? static_cast<std::size_t>(newline - start) : available;
-                const std::size_t taken = newline ? length + 1 : length;
-                m_begin += taken;
-                m_consumed += taken;
-                if (m_discarding) {
-                    m_discarding = false;
-                    return Kind::Overlong;
-                }
-                line = std::string_view(start, length);
-                if (!line.empty() && line.back() == '\r')
-                    line.remove_suffix(1);
-                return Kind::Line;
-            }
-            if (m_eof)
-                return Kind::None;
-            if (m_begin == 0 && m_end == m_buffer.size()) {
-                m_discarding = true;
-                m_consumed += m_end;
-                m_end = 0;
-            } else if (m_begin > 0) {
-                std::memmove(m_buffer.data(), m_buffer.data() + m_begin, available);
-                m_begin = 0;
-                m_end = available;
-            }
-            const std::size_t got =
-                std::fread(m_buffer.data() + m_end, 1, m_buffer.size() - m_end, m_file);
-            m_end += got;
-            if (got == 0) {
-                if (std::ferror(m_file))
-                    m_error = errno != 0 ? errno : EIO;
-                m_eof = true;
-            }
-        }
-    }
-
-    int error() const { return m_error; }
-    std::uintmax_t consumed() const { return m_consumed; }
-
-  private:
-    std::FILE* m_file;
-    std::vector<char> m_buffer;
-    std::size_t m_begin = 0, m_end = 0;
-    bool m_eof = false;
-    bool m_discarding = false;
-    std::uintmax_t m_consumed = 0;
-    int m_error = 0;
-};
 
 LogExporter::LogExporter(std::vector<std::string> paths, ExportSettings settings, ExportSink sink,
                          std::string outName)
@@ -119,7 +52,7 @@ bool LogExporter::check() {
             return false;
         }
         m_totalBytes += static_cast<std::uintmax_t>(info.st_size);
-        LineReader reader(file);
+        LineReader reader(file, kBufferBytes);
         std::string_view header;
         if (reader.next(header) != LineReader::Kind::Line || !isLogHeader(header)) {
             fail(reader.error() != 0 ? "Cannot read " + path + ": " + reasonText(reader.error())
@@ -169,7 +102,7 @@ bool LogExporter::openNext() {
         fail("Cannot open " + path + ": " + reasonText(errno));
         return false;
     }
-    m_reader = std::make_unique<LineReader>(file);
+    m_reader = std::make_unique<LineReader>(file, kBufferBytes);
     m_current = ExportedFile{path, 0, 0};
     std::string_view header;
     // The file may have changed since check().

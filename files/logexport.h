@@ -1,6 +1,7 @@
 #pragma once
 
 #include "files/exportrow.h"
+#include "files/linereader.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -63,7 +64,6 @@ class LogExporter {
     double progress() const;
 
   private:
-    class LineReader;
     bool openNext();
     void takeLine(std::string_view line);
     bool put(std::string_view text);

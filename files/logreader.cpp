@@ -106,10 +106,7 @@ LogFileReader::~LogFileReader() {
 }
 
 void LogFileReader::close() {
-    if (m_file)
-        std::fclose(m_file);
-    m_file = nullptr;
-    m_buffer = {};
+    m_lines.reset();
 }
 
 OpenResult LogFileReader::open(std::string path) {
@@ -136,19 +133,17 @@ OpenResult LogFileReader::open(std::string path) {
     samples.SampleScale = 1.0;
     m_views.clearList();
 
-    m_file = file;
     m_path = path;
     // A small file gets a buffer of its own size: every line it holds still
     // fits, and opening it does not clear a megabyte.
-    m_buffer.resize(static_cast<std::size_t>(std::clamp<std::uintmax_t>(
-        static_cast<std::uintmax_t>(info.st_size) + 1, kMinBufferBytes, kBufferBytes)));
-    m_begin = m_end = 0;
-    m_eof = m_discarding = false;
+    m_lines.emplace(
+        file, static_cast<std::size_t>(std::clamp<std::uintmax_t>(
+                  static_cast<std::uintmax_t>(info.st_size) + 1, kMinBufferBytes, kBufferBytes)));
     m_fileSize = static_cast<std::uintmax_t>(info.st_size);
     m_consumed = 0;
 
     std::string_view header;
-    if (nextLine(header) != LineKind::Line || !isLogHeader(header)) {
+    if (nextLine(header) != LineReader::Kind::Line || !isLogHeader(header)) {
         close();
         // The list and the buffers are empty now; a count of the old samples
         // would have the graph and the printouts show zeros.
@@ -169,63 +164,28 @@ OpenResult LogFileReader::open(std::string path) {
     return {OpenStatus::Opened, {}};
 }
 
-LogFileReader::LineKind LogFileReader::nextLine(std::string_view& line) {
-    for (;;) {
-        const char* start = m_buffer.data() + m_begin;
-        const std::size_t available = m_end - m_begin;
-        const auto* newline = static_cast<const char*>(std::memchr(start, '\n', available));
-        if (newline || (m_eof && (available > 0 || m_discarding))) {
-            const std::size_t length =
-                newline ? static_cast<std::size_t>(newline - start) : available;
-            const std::size_t taken = newline ? length + 1 : length;
-            m_begin += taken;
-            m_consumed += taken;
-            if (m_discarding) {
-                m_discarding = false;
-                return LineKind::Overlong;
-            }
-            line = std::string_view(start, length);
-            if (!line.empty() && line.back() == '\r')
-                line.remove_suffix(1);
-            return LineKind::Line;
-        }
-        if (m_eof)
-            return LineKind::None;
-        if (m_begin == 0 && m_end == m_buffer.size()) {
-            // A whole buffer without a line end: drop it and skip to the next one.
-            m_discarding = true;
-            m_consumed += m_end;
-            m_end = 0;
-        } else if (m_begin > 0) {
-            std::memmove(m_buffer.data(), m_buffer.data() + m_begin, available);
-            m_begin = 0;
-            m_end = available;
-        }
-        const std::size_t got =
-            std::fread(m_buffer.data() + m_end, 1, m_buffer.size() - m_end, m_file);
-        m_end += got;
-        if (got == 0) {
-            if (std::ferror(m_file) && m_summary.readError.empty())
-                m_summary.readError = "Cannot read " + m_path + ": " + std::strerror(errno);
-            m_eof = true;
-        }
-    }
+LineReader::Kind LogFileReader::nextLine(std::string_view& line) {
+    const LineReader::Kind kind = m_lines->next(line);
+    m_consumed = m_lines->consumed();
+    if (kind == LineReader::Kind::None && m_lines->error() != 0 && m_summary.readError.empty())
+        m_summary.readError = "Cannot read " + m_path + ": " + std::strerror(m_lines->error());
+    return kind;
 }
 
 bool LogFileReader::readSome(std::size_t maxLines) {
-    if (!m_file)
+    if (!m_lines)
         return false;
     for (std::size_t n = 0; n < maxLines; ++n) {
         if (m_summary.records >= m_capacity)
             return false;
         std::string_view line;
         switch (nextLine(line)) {
-        case LineKind::None:
+        case LineReader::Kind::None:
             return false;
-        case LineKind::Overlong:
+        case LineReader::Kind::Overlong:
             ++m_summary.skippedLines;
             break;
-        case LineKind::Line:
+        case LineReader::Kind::Line:
             takeLine(line);
             break;
         }

@@ -1,14 +1,14 @@
 #pragma once
 
 #include "base/state.h"
+#include "files/linereader.h"
 #include "files/recordingviews.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace zrm {
 
@@ -68,8 +68,7 @@ class LogFileReader {
     double progress() const;
 
   private:
-    enum class LineKind { None, Line, Overlong };
-    LineKind nextLine(std::string_view& line);
+    LineReader::Kind nextLine(std::string_view& line);
     void takeLine(std::string_view line);
     void addRecord(std::string_view acMarker, std::string_view valueText, std::string_view unitText,
                    DateTime time);
@@ -77,11 +76,7 @@ class LogFileReader {
 
     State& m_state;
     RecordingViews& m_views;
-    std::FILE* m_file = nullptr;
-    std::vector<char> m_buffer;
-    std::size_t m_begin = 0, m_end = 0; // unread bytes of m_buffer
-    bool m_eof = false;
-    bool m_discarding = false; // inside a line too long for the buffer
+    std::optional<LineReader> m_lines; // while the file is open
     std::uintmax_t m_fileSize = 0;
     std::uintmax_t m_consumed = 0;
     std::int32_t m_capacity = 0; // BufferSize when the file was opened
