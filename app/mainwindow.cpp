@@ -79,6 +79,8 @@ MainWindow::MainWindow(State& state, QWidget* parent)
     m_publishing = new PublishControl(
         m_state, *m_run, *m_recorder,
         [this](const QString& text, const QString& detail) {
+            m_brokerText = text;
+            m_brokerDetail = detail;
             setPanelText(1, text);
             m_panels[0]->setToolTip(detail);
         },

@@ -199,6 +199,9 @@ class MainWindow : public QMainWindow, private RunHost {
     std::unique_ptr<ExportCommand> m_export;
     Printing* m_printing = nullptr;
     PublishControl* m_publishing = nullptr;
+    // The broker's state as the publisher last told it, shown again in panel
+    // 1 when a link status gives way.
+    QString m_brokerText, m_brokerDetail;
 };
 
 } // namespace zrm

@@ -102,6 +102,11 @@ void MainWindow::showLinkStatus(const std::string& utf8) {
     for (int panel = 1; panel <= 3; ++panel)
         m_panels[panel]->setVisible(text.isEmpty());
     QLabel* panel1 = m_panels[0];
+    if (text.isEmpty()) {
+        setPanelText(1, m_brokerText);
+        panel1->setToolTip(m_brokerDetail);
+        return;
+    }
     const int room = statusBar()->contentsRect().width() - m_panels[4]->width() -
                      2 * panel1->frameWidth() - 4 * panel1->fontMetrics().averageCharWidth();
     setPanelText(1, fittedToWidth(text, m_run->device(), panel1->fontMetrics(), room));

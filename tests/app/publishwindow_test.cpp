@@ -88,6 +88,9 @@ TEST_F(PublishWindowTest, ARunPublishesItsSamplesAndPanel1ShowsTheBroker) {
         panel1->toolTip(),
         QStringLiteral("Publishing to mqtt://bench@127.0.0.1:%1/lab/window").arg(broker.port()));
     ASSERT_TRUE(waitFor([&] { return subscriber.count() >= 3; }));
+    // Readings flow: the link status has given way to the broker's state,
+    // whichever of the two came first.
+    EXPECT_EQ(window->panelText(1), publishing);
     begin(); // Stop
     EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
     const std::string device = QSysInfo::machineHostName().toStdString() + ":" +
