@@ -178,8 +178,10 @@ class MainWindow : public QMainWindow, private RunHost {
     std::array<QPushButton*, 5> m_dMode{};
     std::array<QLabel*, 5> m_panels{}; // status bar: message, min, max, average, clock
     QTimer* m_timer3 = nullptr;        // once a second: the clock in panel 5
-    // Statistics texts not yet shown, and when panels 2 to 4 last changed.
-    static constexpr qint64 kStatisticsIntervalMs = 250;
+    // Statistics texts not yet shown, and when panels 2 to 4 last changed:
+    // five times a second at most, so the meter's four packets a second each
+    // show at once, in the same repaint as the displays.
+    static constexpr qint64 kStatisticsIntervalMs = 200;
     std::optional<StatisticsPanels> m_pendingStatistics;
     QTimer* m_statisticsTimer = nullptr;
     QElapsedTimer m_statisticsShown;

@@ -13,7 +13,7 @@ namespace zrm {
 namespace {
 
 // New rows reach the view at most this often.
-constexpr int kShowRowsEveryMs = 250;
+constexpr int kShowRowsEveryMs = 200;
 constexpr int kTextPadding = 3;
 
 constexpr Qt::Alignment kAlignments[ListGrid::kColumns] = {
@@ -121,7 +121,8 @@ void ListGrid::rowsCleared() {
 
 void ListGrid::rowsAdded() {
     // While hidden the rows wait for the next showing; otherwise the view
-    // hears of them once a quarter second at most.
+    // hears of them five times a second at most: at the meter's four packets a
+    // second every packet still shows at once, beside the displays.
     if (!isVisible() || m_pending.isActive())
         return;
     const qint64 since = m_lastShown.isValid() ? m_lastShown.elapsed() : kShowRowsEveryMs;

@@ -62,7 +62,7 @@ class ListGrid : public QAbstractScrollArea {
 
     // The rows were emptied: the view forgets them at once.
     void rowsCleared();
-    // Rows were appended: the view takes them on within a quarter second.
+    // Rows were appended: the view takes them on within a fifth of a second.
     void rowsAdded();
     // Rows the view has taken on; the rows held may be more.
     int shownRows() const { return m_shownRows; }

@@ -26,7 +26,7 @@ class ListWindow : public QWidget {
     void clearRows();
     // One row below the last from "number\tvalue\ttime"; cells beyond the
     // third are dropped, missing ones stay empty. The grid shows it within a
-    // quarter second, or at the next showing.
+    // fifth of a second, or at the next showing.
     void addRow(const QString& tabSeparatedText);
     // The same from UTF-8 text, as the recorder and the reader make it.
     void addRowUtf8(std::string_view tabSeparatedText);
