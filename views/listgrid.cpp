@@ -22,21 +22,33 @@ constexpr Qt::Alignment kAlignments[ListGrid::kColumns] = {
 } // namespace
 
 void ListRows::clear() {
-    m_text.clear();
+    m_blocks.clear();
+    m_blockUsed.clear();
     m_starts.clear();
 }
 
 void ListRows::append(std::string_view tabSeparatedText) {
-    m_starts.push_back(m_text.size());
-    m_text += tabSeparatedText;
+    // No row of the program comes near a block; a longer one is cut.
+    const std::string_view text = tabSeparatedText.substr(0, kBlockBytes);
+    if (m_blocks.empty() || kBlockBytes - m_blockUsed.back() < text.size()) {
+        m_blocks.push_back(std::make_unique_for_overwrite<char[]>(kBlockBytes));
+        m_blockUsed.push_back(0);
+    }
+    std::size_t& used = m_blockUsed.back();
+    text.copy(m_blocks.back().get() + used, text.size());
+    m_starts.push_back((m_blocks.size() - 1) * kBlockBytes + used);
+    used += text.size();
 }
 
 std::string_view ListRows::cell(int row, int column) const {
     if (row < 0 || row >= count() || column < 0)
         return {};
     const auto r = static_cast<std::size_t>(row);
-    const std::size_t end = r + 1 < m_starts.size() ? m_starts[r + 1] : m_text.size();
-    std::string_view text(m_text.data() + m_starts[r], end - m_starts[r]);
+    const std::size_t block = m_starts[r] / kBlockBytes;
+    const std::size_t begin = m_starts[r] % kBlockBytes;
+    const bool nextInBlock = r + 1 < m_starts.size() && m_starts[r + 1] / kBlockBytes == block;
+    const std::size_t end = nextInBlock ? m_starts[r + 1] % kBlockBytes : m_blockUsed[block];
+    std::string_view text(m_blocks[block].get() + begin, end - begin);
     for (int i = 0; i < column; ++i) {
         const auto tab = text.find('\t');
         if (tab == std::string_view::npos)

@@ -9,15 +9,17 @@
 
 #include <array>
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace zrm {
 
-// The rows of the list as one block of UTF-8 text with the start of each row:
-// a million samples take a few tens of megabytes, and adding a row is a plain
-// append whatever the number of rows held.
+// The rows of the list as UTF-8 text in blocks of a megabyte, with the start
+// of each row: a million samples take a few tens of megabytes, and adding a
+// row is a plain append whatever the number of rows held (a full block is
+// never copied, a new one is started).
 class ListRows {
   public:
     void clear();
@@ -28,7 +30,10 @@ class ListRows {
     std::string_view cell(int row, int column) const;
 
   private:
-    std::string m_text;
+    static constexpr std::size_t kBlockBytes = 1 << 20;
+    std::vector<std::unique_ptr<char[]>> m_blocks;
+    std::vector<std::size_t> m_blockUsed;
+    // Block number times kBlockBytes plus the offset in the block.
     std::vector<std::size_t> m_starts;
 };
 
