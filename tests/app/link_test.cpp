@@ -89,8 +89,13 @@ class LinkTest : public ::testing::Test {
         fs::remove(link);
         fs::create_symlink(pty->slavePath(), link);
     }
-    // The adapter is pulled: its device goes, the link dangles.
-    void unplug() { pty.reset(); }
+    // The adapter is pulled: like udev, the link goes before the device. A
+    // link left dangling could come alive again when a test running beside
+    // this one opens a pseudo-terminal under the freed number.
+    void unplug() {
+        fs::remove(link);
+        pty.reset();
+    }
 
     QString device() const { return QString::fromStdString(link.string()); }
 
@@ -222,7 +227,7 @@ TEST_F(LinkTest, UnplugAndReplugContinueTheSameRecording) {
     EXPECT_EQ(run->phase(), AcquisitionRun::Phase::Running);
     EXPECT_EQ(host.statuses.back(),
               "Meter disconnected from " + device() + " — reconnecting… (your recording is kept)");
-    settle(); // tries against the dangling link fail quietly
+    settle(); // tries against the missing link fail quietly
     EXPECT_TRUE(run->reconnecting());
 
     plug();

@@ -144,7 +144,12 @@ class LinkedMeter {
         fs::remove(m_link);
         fs::create_symlink(m_pty->slavePath(), m_link);
     }
-    void unplug() { m_pty.reset(); }
+    // The link goes before the device, as udev does it, so no pseudo-terminal
+    // opened later under the freed number can be reached through it.
+    void unplug() {
+        fs::remove(m_link);
+        m_pty.reset();
+    }
 
   private:
     fs::path m_link;
