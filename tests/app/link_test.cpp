@@ -32,6 +32,7 @@ namespace zrm {
 namespace {
 
 namespace fs = std::filesystem;
+using test::fileLines;
 using test::waitFor;
 using namespace std::chrono_literals;
 
@@ -56,14 +57,6 @@ void settle() {
     QEventLoop loop;
     QTimer::singleShot(80, &loop, &QEventLoop::quit);
     loop.exec();
-}
-
-std::vector<std::string> fileLines(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
 }
 
 class LinkTest : public ::testing::Test {

@@ -31,6 +31,7 @@ namespace zrm {
 namespace {
 
 namespace fs = std::filesystem;
+using test::fileLines;
 using test::waitFor;
 using namespace std::chrono_literals;
 
@@ -58,14 +59,6 @@ class FakeHost : public RunHost {
     void clearList() override { rows.clear(); }
     void addListRow(std::string_view text) override { rows.emplace_back(text); }
 };
-
-std::vector<std::string> fileLines(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
 
 class RunTest : public ::testing::Test {
   protected:
