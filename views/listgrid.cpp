@@ -153,8 +153,7 @@ void ListGrid::showNewRows() {
     updateScrollRange();
     // New rows in view repaint; a scroll repaints on its own.
     if (topRow() == top && before < top + visibleRows())
-        viewport()->update(0, (before - top + 1) * m_rowHeight, viewport()->width(),
-                           (held - before) * m_rowHeight);
+        viewport()->update();
 }
 
 void ListGrid::setCurrentCell(int row, int column) {
@@ -252,18 +251,6 @@ void ListGrid::paintEvent(QPaintEvent* event) {
         painter.fillRect(QRect(totalWidth, 0, viewport()->width() - totalWidth, h),
                          m_colors.backOutside);
     }
-}
-
-void ListGrid::scrollContentsBy(int, int dy) {
-    // The rows under the heading move where they are drawn already; only the
-    // rows that come into view are painted, so following a fast recording
-    // costs a row, not a page.
-    if (dy != 0 && std::abs(dy) < visibleRows())
-        viewport()->scroll(
-            0, dy * m_rowHeight,
-            QRect(0, m_rowHeight, viewport()->width(), viewport()->height() - m_rowHeight));
-    else
-        viewport()->update();
 }
 
 void ListGrid::resizeEvent(QResizeEvent* event) {
