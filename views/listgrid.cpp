@@ -1,5 +1,7 @@
 #include "views/listgrid.h"
 
+#include "views/listscrollbar.h"
+
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -7,6 +9,7 @@
 #include <QScrollBar>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace zrm {
 
@@ -60,6 +63,7 @@ std::string_view ListRows::cell(int row, int column) const {
 
 ListGrid::ListGrid(const ListRows& rows, QWidget* parent)
     : QAbstractScrollArea(parent), m_rows(rows) {
+    setVerticalScrollBar(new ListScrollBar(Qt::Vertical));
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setFocusPolicy(Qt::StrongFocus);
@@ -115,16 +119,15 @@ int ListGrid::topRow() const {
 }
 
 void ListGrid::updateScrollRange() {
-    QScrollBar* bar = verticalScrollBar();
+    auto* bar = static_cast<ListScrollBar*>(verticalScrollBar());
+    const int maximum = std::max(0, m_shownRows - visibleRows());
     const bool following = bar->value() >= bar->maximum();
-    bar->setPageStep(visibleRows());
-    bar->setRange(0, std::max(0, m_shownRows - visibleRows()));
-    if (following)
-        bar->setValue(bar->maximum());
+    bar->setRangeQuietly(maximum, visibleRows(), following ? maximum : bar->value());
 }
 
 void ListGrid::rowsCleared() {
     m_pending.stop();
+    m_shaped.clear();
     m_shownRows = 0;
     m_current = m_anchor = {-1, -1};
     updateScrollRange();
@@ -225,15 +228,15 @@ void ListGrid::paintEvent(QPaintEvent* event) {
             painter.setPen(m_colors.lines);
             painter.drawLine(x + w - 1, y, x + w - 1, y + h - 1);
             painter.drawLine(x, y + h - 1, x + w - 1, y + h - 1);
-            const std::string_view text = m_rows.cell(row, c);
-            if (text.empty())
-                continue;
             painter.setPen(isSelected ? m_colors.textSelected : m_colors.text);
-            painter.drawText(cellRect.adjusted(kTextPadding, 0, -kTextPadding - 1, -1),
-                             kAlignments[c],
-                             QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+            shapedRow(row)[static_cast<std::size_t>(c)].draw(
+                painter, cellRect.adjusted(kTextPadding, 0, -kTextPadding - 1, -1),
+                kAlignments[c]);
         }
     }
+    // Rows scrolled out of view are shaped again should they come back.
+    m_shaped.erase(m_shaped.begin(), m_shaped.lower_bound(top));
+    m_shaped.erase(m_shaped.upper_bound(top + visibleRows()), m_shaped.end());
 
     // The heading stays on top.
     if (area.top() < h) {
@@ -250,6 +253,44 @@ void ListGrid::paintEvent(QPaintEvent* event) {
         }
         painter.fillRect(QRect(totalWidth, 0, viewport()->width() - totalWidth, h),
                          m_colors.backOutside);
+    }
+}
+
+const std::vector<CellText>& ListGrid::shapedRow(int row) {
+    auto found = m_shaped.find(row);
+    if (found == m_shaped.end()) {
+        std::vector<CellText> cells;
+        cells.reserve(kColumns);
+        for (int c = 0; c < kColumns; ++c) {
+            const std::string_view text = m_rows.cell(row, c);
+            cells.emplace_back(
+                QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())), font());
+        }
+        found = m_shaped.emplace(row, std::move(cells)).first;
+    }
+    return found->second;
+}
+
+void ListGrid::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::FontChange)
+        m_shaped.clear();
+    QAbstractScrollArea::changeEvent(event);
+}
+
+void ListGrid::scrollContentsBy(int, int dy) {
+    // The whole rows under the heading move where they are drawn already;
+    // only the rows that come into view and the part row at the bottom (which
+    // shows no row when the grid follows the newest) are painted, so following
+    // a recording costs a row, not a page.
+    if (dy != 0 && std::abs(dy) < visibleRows()) {
+        const int wholeRowsBottom = (visibleRows() + 1) * m_rowHeight;
+        viewport()->scroll(0, dy * m_rowHeight,
+                           QRect(0, m_rowHeight, viewport()->width(),
+                                 wholeRowsBottom - m_rowHeight));
+        viewport()->update(0, wholeRowsBottom, viewport()->width(),
+                           viewport()->height() - wholeRowsBottom);
+    } else {
+        viewport()->update();
     }
 }
 

@@ -7,8 +7,11 @@
 #include <QString>
 #include <QTimer>
 
+#include "views/celltext.h"
+
 #include <array>
 #include <cstddef>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -84,6 +87,8 @@ class ListGrid : public QAbstractScrollArea {
   protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
     void showEvent(QShowEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -97,6 +102,7 @@ class ListGrid : public QAbstractScrollArea {
     void moveCurrent(int row, int column, bool extend);
     bool selected(int row, int column) const;
     int columnLeft(int column) const;
+    const std::vector<CellText>& shapedRow(int row);
 
     const ListRows& m_rows;
     std::array<int, kColumns> m_widths{80, 80, 80};
@@ -108,6 +114,10 @@ class ListGrid : public QAbstractScrollArea {
     QPoint m_anchor{-1, -1};
     QTimer m_pending;
     QElapsedTimer m_lastShown;
+    // The shaped cell texts of the rows in view, by row. A row never changes
+    // once held, so following the newest row shapes only the rows that came
+    // in; the others are drawn from here.
+    std::map<int, std::vector<CellText>> m_shaped;
 };
 
 } // namespace zrm

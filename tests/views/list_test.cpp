@@ -1,7 +1,12 @@
 #include "views/canvas.h"
+#include "views/listscrollbar.h"
 #include "views/listwindow.h"
 
+#include "paintspy.h"
+
 #include <QApplication>
+#include <QKeyEvent>
+#include <QScreen>
 #include <QScrollBar>
 
 #include <gtest/gtest.h>
@@ -98,6 +103,108 @@ TEST(ListWindow, GridFollowsTheNewestRowOnlyFromTheBottom) {
     list.clearRows();
     EXPECT_EQ(grid->shownRows(), 0);
     EXPECT_EQ(grid->topRow(), 0);
+}
+
+// The grid keeps the shaped texts of the rows in view; what it draws is what a
+// grid that never drew other rows draws, after the rows were cleared and
+// filled anew, the font changed or the view scrolled.
+TEST(ListWindow, GridDrawsTheRowsHeldNowWhateverItDrewBefore) {
+    ListWindow list(nullptr);
+    ListWindow fresh(nullptr);
+    auto fill = [](ListWindow& window, const QString& unit, int n) {
+        window.clearRows();
+        for (int i = 1; i <= n; ++i)
+            window.addRow(QStringLiteral(" %1\t %2 %3\t12/05 15:04:05").arg(i).arg(i * 3).arg(unit));
+        window.grid()->showNewRows();
+    };
+    list.show();
+    fresh.show();
+    fill(list, QStringLiteral("V"), 40);
+    list.grid()->grab();
+    fill(list, QStringLiteral("kohm"), 40);
+    fill(fresh, QStringLiteral("kohm"), 40);
+    EXPECT_EQ(list.grid()->grab().toImage(), fresh.grid()->grab().toImage());
+
+    QFont larger = list.grid()->font();
+    larger.setPointSize(larger.pointSize() + 3);
+    list.grid()->setFont(larger);
+    fresh.grid()->setFont(larger);
+    fresh.grid()->verticalScrollBar()->setValue(5);
+    fresh.grid()->grab();
+    fresh.grid()->verticalScrollBar()->setValue(0);
+    list.grid()->verticalScrollBar()->setValue(0);
+    EXPECT_EQ(list.grid()->grab().toImage(), fresh.grid()->grab().toImage());
+}
+
+// What the screen shows of a grid that followed new rows, scrolled and
+// selected is what the grid draws whole.
+TEST(ListWindow, GridOnScreenMatchesItsWholeDrawing) {
+    ListWindow list(nullptr);
+    ListGrid* grid = list.grid();
+    grid->setColors({Qt::white, Qt::gray, Qt::lightGray, Qt::darkBlue, Qt::black, Qt::black,
+                     Qt::white, Qt::darkGray, Qt::black});
+    list.clearRows();
+    list.show();
+    QApplication::processEvents();
+    int added = 0;
+    auto add = [&](int n) {
+        for (int i = 0; i < n; ++i, ++added)
+            list.addRow(QStringLiteral(" %1\t %2 V\t12/05 15:04:%3")
+                            .arg(added + 1)
+                            .arg(added * 7 % 1000)
+                            .arg(added % 60, 2, 10, QLatin1Char('0')));
+        grid->showNewRows();
+        QApplication::processEvents();
+    };
+    auto onScreen = [&] {
+        const QWidget* view = grid->viewport();
+        return list.screen()
+            ->grabWindow(list.winId(), view->mapTo(&list, QPoint()).x(),
+                         view->mapTo(&list, QPoint()).y(), view->width(), view->height())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    };
+    auto whole = [&] { return grid->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32); };
+
+    const int steps[] = {1, 1, 3, 20, 1, 1, 2, 60, 1, 1};
+    for (int n : steps) {
+        add(n);
+        ASSERT_EQ(onScreen(), whole()) << "after " << added << " rows";
+    }
+    grid->verticalScrollBar()->setValue(grid->verticalScrollBar()->value() - 3);
+    QApplication::processEvents();
+    EXPECT_EQ(onScreen(), whole()) << "scrolled up three rows";
+    grid->setCurrentCell(grid->topRow() + 2, 1);
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::ShiftModifier);
+    QApplication::sendEvent(grid, &down);
+    add(2);
+    EXPECT_EQ(onScreen(), whole()) << "a selection while rows come in";
+    grid->verticalScrollBar()->setValue(grid->verticalScrollBar()->maximum());
+    add(1);
+    EXPECT_EQ(onScreen(), whole()) << "back at the bottom";
+}
+
+// The list's scroll bar repaints when its handle moves or reaches or leaves an
+// end, not when a longer range leaves it where it was.
+TEST(ListScrollBar, RepaintsOnlyWhenItsLookChanges) {
+    ListScrollBar bar(Qt::Vertical);
+    bar.resize(16, 300);
+    bar.setRangeQuietly(100000, 30, 100000);
+    PaintSpy spy(bar);
+
+    bar.setRangeQuietly(100001, 30, 100001);
+    EXPECT_EQ(bar.maximum(), 100001);
+    EXPECT_EQ(bar.value(), 100001);
+    EXPECT_TRUE(spy.painted().empty()) << "the handle stays at the bottom";
+
+    bar.setRangeQuietly(100002, 30, 99000);
+    EXPECT_FALSE(spy.painted().empty()) << "off the bottom";
+    spy.settle();
+    bar.setRangeQuietly(10, 30, 10);
+    EXPECT_FALSE(spy.painted().empty()) << "a short range gives a long handle";
+    spy.settle();
+    bar.setRangeQuietly(10, 30, 0);
+    EXPECT_FALSE(spy.painted().empty()) << "at the top";
 }
 
 TEST(ListWindow, ClosingHidesAndKeepsTheRows) {
