@@ -23,10 +23,24 @@ QFont dialFont() {
     return font;
 }
 
+// The logo over the dial fills its own background instead of leaving that to
+// Qt: a widget Qt knows to be opaque is cut out of the dial's repaints, and
+// the needle's rectangle would reach the display as three.
+class LogoLabel : public QLabel {
+  public:
+    using QLabel::QLabel;
+
+  protected:
+    void paintEvent(QPaintEvent* event) override {
+        QPainter(this).fillRect(rect(), palette().color(QPalette::Window));
+        QLabel::paintEvent(event);
+    }
+};
+
 } // namespace
 
 AnalogMeterView::AnalogMeterView(State& state, QWidget* parent)
-    : QWidget(parent), m_state(state), m_logo(new QLabel(this)),
+    : QWidget(parent), m_state(state), m_logo(new LogoLabel(this)),
       m_needle(state.reading.NeedlePercent) {
     const double scale = Canvas::pixelsPerTwip(*this);
     setFixedSize(twipsToPixels(kWidthTwips, scale), twipsToPixels(kHeightTwips, scale));
@@ -35,7 +49,6 @@ AnalogMeterView::AnalogMeterView(State& state, QWidget* parent)
 
     m_logo->setObjectName(QStringLiteral("picLogo"));
     m_logo->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    m_logo->setAutoFillBackground(true);
     m_logo->setGeometry(twipsToPixels((kWidthTwips - kLogoWidthTwips) / 2.0, scale),
                         twipsToPixels(kLogoTopTwips, scale), twipsToPixels(kLogoWidthTwips, scale),
                         twipsToPixels(kLogoHeightTwips, scale));
@@ -53,8 +66,9 @@ void AnalogMeterView::DrawAnalogMeter() {
     }
     if (needle == m_needle || (std::isnan(needle) && std::isnan(m_needle)))
         return;
-    update(needleRect(m_needle));
-    update(needleRect(needle));
+    // One rectangle over both needles: each rectangle of a repainted region
+    // travels to the display as a request of its own.
+    update(needleRect(m_needle).united(needleRect(needle)));
     m_needle = needle;
 }
 
@@ -146,11 +160,17 @@ void AnalogMeterView::paintEvent(QPaintEvent* event) {
     if (!m_dialKey || key != *m_dialKey)
         drawDial(key);
     QPainter painter(this);
-    const QRect area = event->rect();
     const qreal ratio = m_dial.devicePixelRatio();
-    painter.drawPixmap(
-        area, m_dial,
-        QRectF(area.x() * ratio, area.y() * ratio, area.width() * ratio, area.height() * ratio));
+    // A rectangle at a time: under a clip of many rectangles the picture is
+    // blended span by span, handed to helper threads and waited for, where a
+    // single rectangle is a plain copy.
+    for (const QRect& area : event->region()) {
+        painter.setClipRect(area);
+        painter.drawPixmap(area, m_dial,
+                           QRectF(area.x() * ratio, area.y() * ratio, area.width() * ratio,
+                                  area.height() * ratio));
+    }
+    painter.setClipping(false);
 
     painter.setRenderHint(QPainter::Antialiasing);
     const double scale = Canvas::pixelsPerTwip(*this);
