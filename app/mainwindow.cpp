@@ -280,8 +280,8 @@ void MainWindow::buildStatusBar() {
     connect(m_statisticsTimer, &QTimer::timeout, this, &MainWindow::showPendingStatistics);
     m_timer3 = new QTimer(this);
     m_timer3->setObjectName(QStringLiteral("Timer3"));
+    m_timer3->setSingleShot(true);
     connect(m_timer3, &QTimer::timeout, this, &MainWindow::updateClock);
-    m_timer3->start(1000);
     updateClock();
 }
 
@@ -318,7 +318,16 @@ QString MainWindow::panelText(int panel) const {
 }
 
 void MainWindow::updateClock() {
-    setPanelText(5, QDateTime::currentDateTime().toString(QStringLiteral("MM/dd HH:mm:ss")));
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (now / 1000 != m_clockSecond) {
+        m_clockSecond = now / 1000;
+        setPanelText(5, QDateTime::fromMSecsSinceEpoch(now).toString(
+                            QStringLiteral("MM/dd HH:mm:ss")));
+    }
+    // The tick comes a little after the second turns. While the meter sends,
+    // a reading has shown the new second by then, in the same repaint as its
+    // own, and the tick finds nothing to change.
+    m_timer3->start(static_cast<int>(1000 - now % 1000 + kClockLateMs));
 }
 
 } // namespace zrm

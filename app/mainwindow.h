@@ -178,6 +178,8 @@ class MainWindow : public QMainWindow, private RunHost {
     std::array<QPushButton*, 5> m_dMode{};
     std::array<QLabel*, 5> m_panels{}; // status bar: message, min, max, average, clock
     QTimer* m_timer3 = nullptr;        // once a second: the clock in panel 5
+    qint64 m_clockSecond = -1;         // the second panel 5 shows, since the epoch
+    static constexpr int kClockLateMs = 300;
     // Statistics texts not yet shown, and when panels 2 to 4 last changed:
     // five times a second at most, so the meter's four packets a second each
     // show at once, in the same repaint as the displays.

@@ -274,6 +274,7 @@ void MainWindow::showDisplays() {
     m_displayShown.start();
     m_digital->ShowDigitalReading();
     m_analog->DrawAnalogMeter();
+    updateClock();
 }
 
 } // namespace zrm
