@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <new>
 #include <vector>
+
+#include <sys/mman.h>
 
 namespace zrm {
 
@@ -13,13 +16,27 @@ namespace {
 // what BufferSize can use.
 constexpr std::size_t kFirstReserve = 1024;
 
+// A large buffer asks for huge pages: filling a million samples one fresh
+// small page at a time costs more than storing them. The advice covers the
+// whole huge pages inside the buffer and is only advice; the buffer works the
+// same without it.
+template <typename T> void reserve(std::vector<T>& buffer, std::size_t length) {
+    buffer.reserve(length);
+    constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
+    const auto start = reinterpret_cast<std::uintptr_t>(buffer.data());
+    const std::uintptr_t first = (start + kHugePage - 1) & ~(kHugePage - 1);
+    const std::uintptr_t last = (start + buffer.capacity() * sizeof(T)) & ~(kHugePage - 1);
+    if (last > first)
+        madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+}
+
 template <typename T> bool grow(std::vector<T>& buffer, std::size_t index, std::size_t limit) {
     if (buffer.size() > index)
         return true;
     if (buffer.size() < index)
         return false;
     if (buffer.size() == buffer.capacity())
-        buffer.reserve(std::min(std::max(kFirstReserve, 2 * buffer.capacity()), limit));
+        reserve(buffer, std::min(std::max(kFirstReserve, 2 * buffer.capacity()), limit));
     buffer.emplace_back();
     return true;
 }
@@ -58,10 +75,10 @@ bool holdSample(Samples& samples, std::int32_t index, std::int32_t bufferSize) {
 void reserveSamples(Samples& samples, std::int32_t count) {
     const auto length = static_cast<std::size_t>(std::max(count, 0)) + 1;
     try {
-        samples.SampleTimes.reserve(length);
-        samples.SampleValues.reserve(length);
-        samples.SampleAC.reserve(length);
-        samples.SampleUnits.reserve(length);
+        reserve(samples.SampleTimes, length);
+        reserve(samples.SampleValues, length);
+        reserve(samples.SampleAC, length);
+        reserve(samples.SampleUnits, length);
     } catch (const std::bad_alloc&) {
         // The buffers then grow step by step.
     }

@@ -10,6 +10,10 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <new>
+
+#include <sys/mman.h>
+#include <cstdlib>
 
 namespace zrm {
 
@@ -24,6 +28,10 @@ constexpr Qt::Alignment kAlignments[ListGrid::kColumns] = {
 
 } // namespace
 
+ListRows::Block::~Block() {
+    std::free(bytes);
+}
+
 void ListRows::clear() {
     m_blocks.clear();
     m_blockUsed.clear();
@@ -34,11 +42,18 @@ void ListRows::append(std::string_view tabSeparatedText) {
     // No row of the program comes near a block; a longer one is cut.
     const std::string_view text = tabSeparatedText.substr(0, kBlockBytes);
     if (m_blocks.empty() || kBlockBytes - m_blockUsed.back() < text.size()) {
-        m_blocks.push_back(std::make_unique_for_overwrite<char[]>(kBlockBytes));
+        // A block is one huge page where the system allows it: a million
+        // rows touching fresh small pages one fault at a time cost more than
+        // writing the rows.
+        void* bytes = std::aligned_alloc(kBlockBytes, kBlockBytes);
+        if (!bytes)
+            throw std::bad_alloc();
+        madvise(bytes, kBlockBytes, MADV_HUGEPAGE);
+        m_blocks.push_back(std::make_unique<Block>(static_cast<char*>(bytes)));
         m_blockUsed.push_back(0);
     }
     std::size_t& used = m_blockUsed.back();
-    text.copy(m_blocks.back().get() + used, text.size());
+    text.copy(m_blocks.back()->bytes + used, text.size());
     m_starts.push_back((m_blocks.size() - 1) * kBlockBytes + used);
     used += text.size();
 }
@@ -51,7 +66,7 @@ std::string_view ListRows::cell(int row, int column) const {
     const std::size_t begin = m_starts[r] % kBlockBytes;
     const bool nextInBlock = r + 1 < m_starts.size() && m_starts[r + 1] / kBlockBytes == block;
     const std::size_t end = nextInBlock ? m_starts[r + 1] % kBlockBytes : m_blockUsed[block];
-    std::string_view text(m_blocks[block].get() + begin, end - begin);
+    std::string_view text(m_blocks[block]->bytes + begin, end - begin);
     for (int i = 0; i < column; ++i) {
         const auto tab = text.find('\t');
         if (tab == std::string_view::npos)

@@ -33,8 +33,15 @@ class ListRows {
     std::string_view cell(int row, int column) const;
 
   private:
-    static constexpr std::size_t kBlockBytes = 1 << 20;
-    std::vector<std::unique_ptr<char[]>> m_blocks;
+    static constexpr std::size_t kBlockBytes = 2 << 20;
+    struct Block {
+        explicit Block(char* mapped) : bytes(mapped) {}
+        ~Block();
+        char* bytes;
+        Block(const Block&) = delete;
+        Block& operator=(const Block&) = delete;
+    };
+    std::vector<std::unique_ptr<Block>> m_blocks;
     std::vector<std::size_t> m_blockUsed;
     // Block number times kBlockBytes plus the offset in the block.
     std::vector<std::size_t> m_starts;
