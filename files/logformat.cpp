@@ -200,18 +200,26 @@ std::optional<DateTime> parseUsDateTime(std::string_view text) {
     return local_days{date} + hours{hour} + minutes{minute} + seconds{second};
 }
 
-std::string listTimeText(DateTime time) {
+void appendListTimeText(std::string& out, DateTime time) {
     const auto [date, clock] = split(time);
+    // Every part has two digits: written straight, as the reader does this
+    // for every record of a file.
+    const auto two = [](unsigned value, char* at) {
+        at[0] = static_cast<char>('0' + value / 10 % 10);
+        at[1] = static_cast<char>('0' + value % 10);
+    };
+    char text[] = "mm/dd hh:MM:ss";
+    two(static_cast<unsigned>(date.month()), text);
+    two(static_cast<unsigned>(date.day()), text + 3);
+    two(static_cast<unsigned>(clock.hours().count()), text + 6);
+    two(static_cast<unsigned>(clock.minutes().count()), text + 9);
+    two(static_cast<unsigned>(clock.seconds().count()), text + 12);
+    out.append(text, sizeof text - 1);
+}
+
+std::string listTimeText(DateTime time) {
     std::string text;
-    appendPadded(text, static_cast<unsigned>(date.month()), 2);
-    text += '/';
-    appendPadded(text, static_cast<unsigned>(date.day()), 2);
-    text += ' ';
-    appendPadded(text, clock.hours().count(), 2);
-    text += ':';
-    appendPadded(text, clock.minutes().count(), 2);
-    text += ':';
-    appendPadded(text, clock.seconds().count(), 2);
+    appendListTimeText(text, time);
     return text;
 }
 

@@ -47,6 +47,8 @@ std::optional<DateTime> parseUsDateTime(std::string_view text);
 
 // "mm/dd hh:MM:ss", two digits each, 24-hour clock.
 std::string listTimeText(DateTime time);
+// The same appended to out.
+void appendListTimeText(std::string& out, DateTime time);
 
 struct ListTime {
     int month = 0, day = 0;               // 1-12, 1-31 (29 February allowed)

@@ -247,7 +247,7 @@ void LogFileReader::addRecord(std::string_view acMarker, std::string_view valueT
     m_row += ' ';
     m_row += unitText;
     m_row += '\t';
-    m_row += listTimeText(time);
+    appendListTimeText(m_row, time);
     m_views.addListRow(m_row);
 
     samples.SampleValues[index] = value;
