@@ -15,6 +15,7 @@
 #include "views/graphwindow.h"
 #include "views/listwindow.h"
 #include "views/printing.h"
+#include "views/statuspanel.h"
 #include "views/twiplayout.h"
 
 #include <QAction>
@@ -31,6 +32,8 @@
 #include <QRegularExpressionValidator>
 #include <QStatusBar>
 #include <QTimer>
+
+#include <cmath>
 
 namespace zrm {
 
@@ -254,7 +257,7 @@ void MainWindow::buildStatusBar() {
     const char* const longest[5] = {nullptr, "Min:-1234.5678kohm", "Max:-1234.5678kohm",
                                     "Average:-1234.5678kohm", "00/00 00:00:00"};
     for (int i = 0; i < 5; ++i) {
-        QLabel* panel = new QLabel(bar);
+        auto* panel = new StatusPanel(bar);
         m_panels[i] = panel;
         panel->setObjectName(QStringLiteral("panel%1").arg(i + 1));
         panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
@@ -300,17 +303,19 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
 void MainWindow::setPanelText(int panel, const QString& text) {
     if (panel < 1 || panel > 5)
         return;
-    QLabel* label = m_panels[panel - 1];
+    StatusPanel* label = m_panels[panel - 1];
     // Every packet may set the same text again; only a new one is shown.
     if (label->text() == text)
         return;
-    label->setText(text);
+    label->showText(text);
     // Panel 1 may hold more than it has room for (a long file name).
-    if (panel == 1)
+    if (panel == 1) {
         label->setToolTip(text);
-    else if (label->fontMetrics().horizontalAdvance(text) > label->contentsRect().width())
-        label->setFixedWidth(label->width() + label->fontMetrics().horizontalAdvance(text) -
-                             label->contentsRect().width() + 8);
+        return;
+    }
+    const int needed = static_cast<int>(std::ceil(label->textWidth()));
+    if (needed > label->contentsRect().width())
+        label->setFixedWidth(label->width() + needed - label->contentsRect().width() + 8);
 }
 
 QString MainWindow::panelText(int panel) const {

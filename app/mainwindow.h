@@ -41,6 +41,7 @@ class ReaderWindowViews;
 class Printing;
 class PublishControl;
 class SaveCommand;
+class StatusPanel;
 
 // frmMain: the two built-in views, the controls of a run, the view buttons,
 // the status bar and the menus. It lives for the whole program; closing it
@@ -176,7 +177,7 @@ class MainWindow : public QMainWindow, private RunHost {
     QLineEdit* m_txtInterval = nullptr;
     // View buttons Digital, Analog, List, Graph, and One (index 4).
     std::array<QPushButton*, 5> m_dMode{};
-    std::array<QLabel*, 5> m_panels{}; // status bar: message, min, max, average, clock
+    std::array<StatusPanel*, 5> m_panels{}; // status bar: message, min, max, average, clock
     QTimer* m_timer3 = nullptr;        // once a second: the clock in panel 5
     qint64 m_clockSecond = -1;         // the second panel 5 shows, since the epoch
     static constexpr int kClockLateMs = 300;

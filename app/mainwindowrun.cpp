@@ -8,6 +8,7 @@
 #include "files/savepaths.h"
 #include "views/graphwindow.h"
 #include "views/listwindow.h"
+#include "views/statuspanel.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -7,7 +7,7 @@
 namespace zrm {
 
 CellText::CellText(const QString& text, const QFont& font)
-    : m_layout(std::make_unique<QTextLayout>(text, font)) {
+    : m_text(text), m_layout(std::make_unique<QTextLayout>(text, font)) {
     // The options and positions QPainter::drawText gives a single line.
     QTextOption option;
     option.setFlags(QTextOption::IncludeTrailingSpaces);

@@ -19,8 +19,12 @@ class CellText {
     CellText(const QString& text, const QFont& font);
 
     void draw(QPainter& painter, const QRect& cell, Qt::Alignment alignment) const;
+    const QString& text() const { return m_text; }
+    // Pixels the text takes.
+    qreal width() const { return m_width; }
 
   private:
+    QString m_text;
     std::unique_ptr<QTextLayout> m_layout;
     qreal m_width = 0;
     qreal m_height = 0;

@@ -1,0 +1,45 @@
+#include "views/statuspanel.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QLabel>
+#include <QPixmap>
+#include <QStyle>
+#include <QStyleFactory>
+
+#include <memory>
+
+#include <gtest/gtest.h>
+
+namespace zrm {
+namespace {
+
+// A status panel looks like the label it stands for: sunken frame, texts
+// that fit or are cut, a new text, disabled.
+TEST(StatusPanel, DrawsAsALabelDoes) {
+    const QString texts[] = {QStringLiteral("Average:-1234.5678kohm"), QStringLiteral("Min: 0 V"),
+                             QStringLiteral("12/13 07:17:41"), QString(),
+                             QStringLiteral("A message far longer than the panel has room for")};
+    std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
+    for (bool enabled : {true, false})
+        for (const QString& text : texts) {
+            QLabel label;
+            StatusPanel panel;
+            for (QLabel* l : {&label, static_cast<QLabel*>(&panel)}) {
+                l->setStyle(fusion.get());
+                l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+                l->setFixedSize(150, 22);
+                l->setEnabled(enabled);
+            }
+            label.setText(text);
+            panel.showText(QStringLiteral("an earlier text"));
+            panel.grab();
+            panel.showText(text);
+            EXPECT_EQ(panel.text(), text);
+            EXPECT_EQ(panel.grab().toImage(), label.grab().toImage()) << text.toStdString();
+            EXPECT_NEAR(panel.textWidth(), label.fontMetrics().horizontalAdvance(text), 1.0);
+        }
+}
+
+} // namespace
+} // namespace zrm

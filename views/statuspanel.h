@@ -1,0 +1,34 @@
+#pragma once
+
+#include "views/celltext.h"
+
+#include <QLabel>
+#include <QString>
+
+#include <optional>
+
+namespace zrm {
+
+// A status bar panel: a label that shapes a new text once, for the width it
+// needs and for every paint after, where a plain label shapes it again at
+// each. The statistics take a new text with nearly every packet.
+class StatusPanel : public QLabel {
+  public:
+    explicit StatusPanel(QWidget* parent = nullptr);
+
+    // Shows text; nothing happens when it is the text shown.
+    void showText(const QString& text);
+    // Pixels the text shown takes.
+    qreal textWidth() const;
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+  private:
+    const CellText& shaped() const;
+
+    mutable std::optional<CellText> m_shaped;
+};
+
+} // namespace zrm
