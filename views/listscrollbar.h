@@ -1,21 +1,28 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QRect>
 #include <QScrollBar>
+#include <QTimer>
 
 namespace zrm {
 
-// The list's scroll bar. It takes a new range for every row the list shows;
-// once the rows are many, the handle keeps its place at the bottom and its
-// least length, and redrawing the bar's gradients each time would cost more
-// than drawing the rows.
+// The list's scroll bar. It takes a new range for every row the list shows.
+// Redrawing its gradients each time costs more than drawing the rows, so it
+// repaints only when the handle moves or reaches or leaves an end, and for
+// new rows at most once a second: a handle a pixel shorter is no news. What
+// the user does with the bar shows at once.
 class ListScrollBar : public QScrollBar {
   public:
     explicit ListScrollBar(Qt::Orientation orientation, QWidget* parent = nullptr);
 
-    // Takes a range from 0, a page step and a value, and repaints only when
-    // the handle moves or reaches or leaves an end.
+    // Takes a range from 0, a page step and a value.
     void setRangeQuietly(int maximum, int pageStep, int value);
+
+    static constexpr int kRepaintEveryMs = 1000;
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
 
   private:
     struct Look {
@@ -25,6 +32,10 @@ class ListScrollBar : public QScrollBar {
         bool operator==(const Look&) const = default;
     };
     Look look() const;
+
+    Look m_shown;            // as last painted whole
+    QElapsedTimer m_painted; // since then
+    QTimer m_repaint;
 };
 
 } // namespace zrm

@@ -2,9 +2,11 @@
 #include "views/listscrollbar.h"
 #include "views/listwindow.h"
 
+#include "tests/eventwait.h"
 #include "paintspy.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QScreen>
 #include <QScrollBar>
@@ -185,8 +187,9 @@ TEST(ListWindow, GridOnScreenMatchesItsWholeDrawing) {
 }
 
 // The list's scroll bar repaints when its handle moves or reaches or leaves an
-// end, not when a longer range leaves it where it was.
-TEST(ListScrollBar, RepaintsOnlyWhenItsLookChanges) {
+// end, not when a longer range leaves it where it was, and for new rows at
+// most once a second, always ending on the look of the last range.
+TEST(ListScrollBar, RepaintsOnlyWhenItsLookChangesAndAtMostOnceASecond) {
     ListScrollBar bar(Qt::Vertical);
     bar.resize(16, 300);
     bar.setRangeQuietly(100000, 30, 100000);
@@ -195,16 +198,26 @@ TEST(ListScrollBar, RepaintsOnlyWhenItsLookChanges) {
     bar.setRangeQuietly(100001, 30, 100001);
     EXPECT_EQ(bar.maximum(), 100001);
     EXPECT_EQ(bar.value(), 100001);
+    QElapsedTimer waited;
+    waited.start();
+    test::waitFor([] { return false; }, std::chrono::milliseconds(ListScrollBar::kRepaintEveryMs));
     EXPECT_TRUE(spy.painted().empty()) << "the handle stays at the bottom";
 
+    // Painted a second or more ago: a new look shows at once.
     bar.setRangeQuietly(100002, 30, 99000);
     EXPECT_FALSE(spy.painted().empty()) << "off the bottom";
     spy.settle();
+    waited.start();
     bar.setRangeQuietly(10, 30, 10);
-    EXPECT_FALSE(spy.painted().empty()) << "a short range gives a long handle";
-    spy.settle();
-    bar.setRangeQuietly(10, 30, 0);
-    EXPECT_FALSE(spy.painted().empty()) << "at the top";
+    bar.setRangeQuietly(12, 30, 12);
+    EXPECT_TRUE(spy.regions.empty()) << "within a second of the last paint";
+    ASSERT_TRUE(test::waitFor([&spy] { return !spy.painted().empty(); }));
+    EXPECT_GE(waited.elapsed(), ListScrollBar::kRepaintEveryMs - 50);
+    EXPECT_EQ(spy.regions.size(), 1u) << "two new ranges, one paint";
+
+    // The screen then shows what a whole paint of the last range shows.
+    EXPECT_EQ(bar.screen()->grabWindow(bar.winId()).toImage().convertToFormat(QImage::Format_RGB32),
+              bar.grab().toImage().convertToFormat(QImage::Format_RGB32));
 }
 
 TEST(ListWindow, ClosingHidesAndKeepsTheRows) {
