@@ -7,7 +7,10 @@
 #include "views/toolplacement.h"
 
 #include <QColor>
+#include <QElapsedTimer>
 #include <QImage>
+#include <QRect>
+#include <QTimer>
 #include <QWidget>
 
 #include <cstdint>
@@ -151,6 +154,13 @@ class GraphWindow : public QWidget {
     SampleSummary m_summary;
     QImage m_cache;
     bool m_cacheValid = false;
+    // New segments drawn into the picture and not yet shown, and when they
+    // last were: at most 25 times a second, however fast the meter sends.
+    static constexpr qint64 kSegmentsEveryMs = 40;
+    QRect m_newSegments;
+    QElapsedTimer m_segmentsShown;
+    QTimer m_segmentsTimer;
+    void showNewSegments();
     std::optional<std::int64_t> m_cursorSample;
     std::optional<QPointF> m_dragStart; // twips
     double m_dragFirstSample = 0.0;

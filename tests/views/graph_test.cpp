@@ -6,8 +6,12 @@
 #include "views/canvas.h"
 #include "views/graphview.h"
 
+#include "paintspy.h"
+#include "tests/eventwait.h"
+
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
@@ -15,6 +19,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScreen>
 #include <QShortcut>
 #include <QTemporaryDir>
 #include <QWheelEvent>
@@ -594,6 +599,38 @@ TEST_F(GraphWindowFixture, AddedSamplesDrawWhatAWholeRepaintDraws) {
         }
     EXPECT_GT(lit, 2000);
     EXPECT_EQ(stray, 0);
+}
+
+// A fast meter's samples reach the screen together, at most 25 times a
+// second, and the screen ends up showing every one of them.
+TEST_F(GraphWindowFixture, FastSamplesReachTheScreenTogether) {
+    window.show();
+    fill(0, {});
+    state.samples.SampleValues.assign(41, 0.0);
+    window.pictureImage();
+    PaintSpy spy(*window.picture());
+    QElapsedTimer took;
+    took.start();
+    for (int n = 1; n <= 40; ++n) {
+        state.samples.SampleValues[n] = 4 * std::sin(n / 3.0);
+        state.samples.FileRecordCount = n;
+        state.reading.LastValue = state.samples.SampleValues[n];
+        window.PlotGraphPoint(n);
+        QApplication::processEvents();
+    }
+    // One repaint at once, then one for every 40 ms the samples took to come.
+    const auto allowed = static_cast<std::size_t>(2 + took.elapsed() / 40);
+    test::waitFor([] { return false; }, std::chrono::milliseconds(100));
+    EXPECT_LE(spy.painted().size(), allowed);
+
+    QWidget* picture = window.picture();
+    const QPoint at = picture->mapTo(&window, QPoint());
+    EXPECT_EQ(window.screen()
+                  ->grabWindow(window.winId(), at.x(), at.y(), picture->width(),
+                               picture->height())
+                  .toImage()
+                  .convertToFormat(QImage::Format_RGB32),
+              picture->grab().toImage().convertToFormat(QImage::Format_RGB32));
 }
 
 TEST_F(GraphWindowFixture, SavesThePictureAsPngAndSvg) {
