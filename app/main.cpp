@@ -81,8 +81,7 @@ int main(int argc, char** argv) {
     // Under X, a repaint through shared memory first waits for the server to
     // be done with the last one: a round trip for every packet in every
     // window. The views send small regions, as quick in the request itself.
-    if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"))
-        qputenv("QT_XCB_NO_MITSHM", "1");
+    qputenv("QT_XCB_NO_MITSHM", "1");
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("zrm"));
     QApplication::setApplicationVersion(QStringLiteral(ZRM_VERSION));
