@@ -182,9 +182,10 @@ class MainWindow : public QMainWindow, private RunHost {
     qint64 m_clockSecond = -1;         // the second panel 5 shows, since the epoch
     static constexpr int kClockLateMs = 300;
     // Statistics texts not yet shown, and when panels 2 to 4 last changed:
-    // five times a second at most, so the meter's four packets a second each
-    // show at once, in the same repaint as the displays.
-    static constexpr qint64 kStatisticsIntervalMs = 200;
+    // twice a second at most, with a reading (every other one of the meter's
+    // four a second), in the same repaint as the displays.
+    static constexpr qint64 kStatisticsIntervalMs = 500;
+    static constexpr int kStatisticsLateMs = 300;
     std::optional<StatisticsPanels> m_pendingStatistics;
     QTimer* m_statisticsTimer = nullptr;
     QElapsedTimer m_statisticsShown;

@@ -77,16 +77,21 @@ std::string MainWindow::timeText() const {
 
 void MainWindow::showStatistics(const StatisticsPanels& panels) {
     m_pendingStatistics = panels;
-    if (m_statisticsTimer->isActive())
-        return;
-    if (!m_statisticsShown.isValid() || m_statisticsShown.elapsed() >= kStatisticsIntervalMs)
+    const qint64 since =
+        m_statisticsShown.isValid() ? m_statisticsShown.elapsed() : kStatisticsIntervalMs;
+    if (since >= kStatisticsIntervalMs) {
         showPendingStatistics();
-    else
+        return;
+    }
+    // Texts that come sooner wait for a later reading and show in its
+    // repaint; the timer shows them should no reading come.
+    if (!m_statisticsTimer->isActive())
         m_statisticsTimer->start(
-            static_cast<int>(kStatisticsIntervalMs - m_statisticsShown.elapsed()));
+            static_cast<int>(kStatisticsIntervalMs - since + kStatisticsLateMs));
 }
 
 void MainWindow::showPendingStatistics() {
+    m_statisticsTimer->stop();
     if (!m_pendingStatistics)
         return;
     setPanelText(2, QString::fromStdString(m_pendingStatistics->min));

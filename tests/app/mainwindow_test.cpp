@@ -3,7 +3,9 @@
 #include "base/state.h"
 #include "dialogs/aboutdialog.h"
 #include "files/branding.h"
+#include "meter/demometer.h"
 #include "meter/pseudoterminal.h"
+#include "meter/statistics.h"
 #include "views/analogmeterview.h"
 #include "views/digitaldisplayview.h"
 #include "views/graphwindow.h"
@@ -11,6 +13,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QLabel>
 #include <QMouseEvent>
@@ -18,6 +21,7 @@
 #include <QStatusBar>
 #include <QTimer>
 
+#include "tests/eventwait.h"
 #include "tests/support.h"
 
 #include <gtest/gtest.h>
@@ -25,6 +29,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <vector>
 
 namespace zrm {
 namespace {
@@ -385,6 +390,46 @@ TEST_F(MainWindowTest, StatusPanelsKeepTheirPlaceAndShowTheirWholeText) {
                 << panel->text().toStdString();
         }
     }
+}
+
+// The statistics follow the meter's four readings a second at most twice a
+// second, and once the readings stop the panels show those of the last one.
+TEST_F(MainWindowTest, StatisticsShowTwiceASecondAndEndOnTheLastReading) {
+    writeBranding();
+    DemoMeter meter(nullptr, "volts");
+    QString error;
+    ASSERT_TRUE(meter.start(&error)) << error.toStdString();
+    ASSERT_TRUE(start());
+    window->setUnsavedQuestion([] { return UnsavedAnswer::Discard; });
+    window->setPortOverride(meter.devicePath());
+    window->setContinueTicked(true);
+    window->setIntervalText(QStringLiteral("0"));
+    window->show();
+    button("btnWork")->click();
+
+    QElapsedTimer clock;
+    clock.start();
+    std::vector<qint64> changes;
+    QString shown = window->panelText(4);
+    test::waitFor([&] {
+        if (window->panelText(4) != shown) {
+            shown = window->panelText(4);
+            changes.push_back(clock.elapsed());
+        }
+        return clock.elapsed() > 2500;
+    });
+    ASSERT_GE(changes.size(), 3u);
+    for (std::size_t i = 1; i < changes.size(); ++i)
+        EXPECT_GE(changes[i] - changes[i - 1], 450) << "change " << i;
+
+    meter.stop();
+    button("btnWork")->click(); // Stop
+    const StatisticsPanels last = statisticsPanels(state->stats, state->reading.UnitText);
+    EXPECT_TRUE(test::waitFor([&] {
+        return window->panelText(4) == QString::fromStdString(last.average);
+    })) << window->panelText(4).toStdString() << " for " << last.average;
+    EXPECT_EQ(window->panelText(2), QString::fromStdString(last.min));
+    EXPECT_EQ(window->panelText(3), QString::fromStdString(last.max));
 }
 
 } // namespace
