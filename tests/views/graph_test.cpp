@@ -325,6 +325,14 @@ struct GraphWindowFixture : ::testing::Test {
 
     double pixelsPerTwip() const { return Canvas::pixelsPerTwip(*window.picture()); }
 
+    // Sample n of value, held and plotted as a recording does.
+    void plot(int n, double value) {
+        state.samples.SampleValues[static_cast<std::size_t>(n)] = value;
+        state.samples.FileRecordCount = n;
+        state.reading.LastValue = value;
+        window.PlotGraphPoint(n);
+    }
+
     // count samples of value(n), a second apart.
     void fill(std::int32_t count, const std::function<double(int)>& value) {
         state.settings.BufferSize = std::max(count, 1000);
@@ -570,12 +578,8 @@ TEST_F(GraphWindowFixture, AddedSamplesDrawWhatAWholeRepaintDraws) {
     fill(0, {});
     state.samples.SampleValues.assign(301, 0.0);
     window.pictureImage();
-    for (int n = 1; n <= 300; ++n) {
-        state.samples.SampleValues[n] = 4 * std::sin(n / 10.0);
-        state.samples.FileRecordCount = n;
-        state.reading.LastValue = state.samples.SampleValues[n];
-        window.PlotGraphPoint(n);
-    }
+    for (int n = 1; n <= 300; ++n)
+        plot(n, 4 * std::sin(n / 10.0));
     const QImage added = window.pictureImage();
     window.setColors(Qt::black, Qt::yellow); // the kept picture is dropped
     const QImage whole = window.pictureImage();
@@ -612,10 +616,7 @@ TEST_F(GraphWindowFixture, FastSamplesReachTheScreenTogether) {
     QElapsedTimer took;
     took.start();
     for (int n = 1; n <= 40; ++n) {
-        state.samples.SampleValues[n] = 4 * std::sin(n / 3.0);
-        state.samples.FileRecordCount = n;
-        state.reading.LastValue = state.samples.SampleValues[n];
-        window.PlotGraphPoint(n);
+        plot(n, 4 * std::sin(n / 3.0));
         QApplication::processEvents();
     }
     // One repaint at once, then one for every 40 ms the samples took to come.
