@@ -169,9 +169,11 @@ void ListGrid::showNewRows() {
     m_shownRows = held;
     const int top = topRow();
     updateScrollRange();
-    // New rows in view repaint; a scroll repaints on its own.
+    // New rows in view repaint, the rows above them stay; a scroll repaints
+    // on its own.
     if (topRow() == top && before < top + visibleRows())
-        viewport()->update();
+        viewport()->update(0, (before - top + 1) * m_rowHeight, viewport()->width(),
+                           (held - before) * m_rowHeight);
 }
 
 void ListGrid::setCurrentCell(int row, int column) {
