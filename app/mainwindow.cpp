@@ -59,9 +59,6 @@ MainWindow::MainWindow(State& state, QWidget* parent)
     buildControls();
     buildMenus();
     buildStatusBar();
-    m_displayTimer = new QTimer(this);
-    m_displayTimer->setSingleShot(true);
-    connect(m_displayTimer, &QTimer::timeout, this, &MainWindow::showDisplays);
     // The list and graph windows exist from the start, hidden, so their rows
     // and frame are kept while they are not shown.
     m_graph = new GraphWindow(m_state, this);
@@ -276,11 +273,6 @@ void MainWindow::buildStatusBar() {
     }
     // A long text is cut, not allowed to widen the window.
     m_panels[0]->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    // The statistics follow the samples at most a few times a second; the
-    // last texts are always shown.
-    m_statisticsTimer = new QTimer(this);
-    m_statisticsTimer->setSingleShot(true);
-    connect(m_statisticsTimer, &QTimer::timeout, this, &MainWindow::showPendingStatistics);
     m_timer3 = new QTimer(this);
     m_timer3->setObjectName(QStringLiteral("Timer3"));
     m_timer3->setSingleShot(true);

@@ -4,8 +4,8 @@
 #include "app/unsavedquestion.h"
 #include "base/colorsettings.h"
 #include "base/messagebox.h"
+#include "views/pacer.h"
 
-#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QPixmap>
 
@@ -181,19 +181,15 @@ class MainWindow : public QMainWindow, private RunHost {
     QTimer* m_timer3 = nullptr;        // once a second: the clock in panel 5
     qint64 m_clockSecond = -1;         // the second panel 5 shows, since the epoch
     static constexpr int kClockLateMs = 300;
-    // Statistics texts not yet shown, and when panels 2 to 4 last changed:
-    // twice a second at most, with a reading (every other one of the meter's
-    // four a second), in the same repaint as the displays.
-    static constexpr qint64 kStatisticsIntervalMs = 500;
-    static constexpr int kStatisticsLateMs = 300;
+    // Statistics texts not yet shown. Panels 2 to 4 change twice a second at
+    // most, with a reading (every other one of the meter's four a second), in
+    // the same repaint as the displays; the last texts always show.
     std::optional<StatisticsPanels> m_pendingStatistics;
-    QTimer* m_statisticsTimer = nullptr;
-    QElapsedTimer m_statisticsShown;
+    Pacer m_statistics{std::chrono::milliseconds(500), [this] { showPendingStatistics(); },
+                       std::chrono::milliseconds(300)};
     // The digital and analog displays follow the packets at most 25 times a
     // second; the newest reading is always shown.
-    static constexpr qint64 kDisplayIntervalMs = 40;
-    QTimer* m_displayTimer = nullptr;
-    QElapsedTimer m_displayShown;
+    Pacer m_displays{std::chrono::milliseconds(40), [this] { showDisplays(); }};
     GraphWindow* m_graph = nullptr;
     ListWindow* m_list = nullptr;
     HelpWindow* m_help = nullptr;

@@ -262,16 +262,10 @@ void MainWindow::showReading(const PacketOutcome& outcome) {
     // The meter sends four packets a second and each shows at once; a faster
     // line shows the newest reading 25 times a second, which is all an eye
     // can follow, instead of repainting for every packet.
-    if (m_displayTimer->isActive())
-        return;
-    if (!m_displayShown.isValid() || m_displayShown.elapsed() >= kDisplayIntervalMs)
-        showDisplays();
-    else
-        m_displayTimer->start(static_cast<int>(kDisplayIntervalMs - m_displayShown.elapsed()));
+    m_displays.request();
 }
 
 void MainWindow::showDisplays() {
-    m_displayShown.start();
     m_digital->ShowDigitalReading();
     m_analog->DrawAnalogMeter();
     updateClock();

@@ -77,28 +77,16 @@ std::string MainWindow::timeText() const {
 
 void MainWindow::showStatistics(const StatisticsPanels& panels) {
     m_pendingStatistics = panels;
-    const qint64 since =
-        m_statisticsShown.isValid() ? m_statisticsShown.elapsed() : kStatisticsIntervalMs;
-    if (since >= kStatisticsIntervalMs) {
-        showPendingStatistics();
-        return;
-    }
-    // Texts that come sooner wait for a later reading and show in its
-    // repaint; the timer shows them should no reading come.
-    if (!m_statisticsTimer->isActive())
-        m_statisticsTimer->start(
-            static_cast<int>(kStatisticsIntervalMs - since + kStatisticsLateMs));
+    m_statistics.request();
 }
 
 void MainWindow::showPendingStatistics() {
-    m_statisticsTimer->stop();
     if (!m_pendingStatistics)
         return;
     setPanelText(2, QString::fromStdString(m_pendingStatistics->min));
     setPanelText(3, QString::fromStdString(m_pendingStatistics->max));
     setPanelText(4, QString::fromStdString(m_pendingStatistics->average));
     m_pendingStatistics.reset();
-    m_statisticsShown.start();
 }
 
 void MainWindow::showLinkStatus(const std::string& utf8) {

@@ -1,12 +1,11 @@
 #include "files/samplebuffers.h"
 
+#include "base/hugepages.h"
+
 #include <algorithm>
 #include <cstddef>
-#include <cstdint>
 #include <new>
 #include <vector>
-
-#include <sys/mman.h>
 
 namespace zrm {
 
@@ -16,18 +15,10 @@ namespace {
 // what BufferSize can use.
 constexpr std::size_t kFirstReserve = 1024;
 
-// A large buffer asks for huge pages: filling a million samples one fresh
-// small page at a time costs more than storing them. The advice covers the
-// whole huge pages inside the buffer and is only advice; the buffer works the
-// same without it.
+// A large buffer asks for huge pages (see adviseHugePages).
 template <typename T> void reserve(std::vector<T>& buffer, std::size_t length) {
     buffer.reserve(length);
-    constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
-    const auto start = reinterpret_cast<std::uintptr_t>(buffer.data());
-    const std::uintptr_t first = (start + kHugePage - 1) & ~(kHugePage - 1);
-    const std::uintptr_t last = (start + buffer.capacity() * sizeof(T)) & ~(kHugePage - 1);
-    if (last > first)
-        madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+    adviseHugePages(buffer.data(), buffer.capacity() * sizeof(T));
 }
 
 template <typename T> bool grow(std::vector<T>& buffer, std::size_t index, std::size_t limit) {

@@ -69,12 +69,11 @@ GraphWindow::GraphWindow(State& state, QWidget* mainWindow)
       m_placer(
           this, mainWindow,
           {PlacementSide::Below, PlacementSide::Right, PlacementSide::Above, PlacementSide::Left}),
+      m_segments(std::chrono::milliseconds(40), [this] { showNewSegments(); }),
       m_message(messageBoxHandler(this)) {
     setObjectName(QStringLiteral("frmGraph"));
     setWindowTitle(QStringLiteral("Graph"));
     setFont(smallSansFont());
-    m_segmentsTimer.setSingleShot(true);
-    connect(&m_segmentsTimer, &QTimer::timeout, this, &GraphWindow::showNewSegments);
 
     m_pic->setObjectName(QStringLiteral("pic"));
     m_btnSet->setObjectName(QStringLiteral("btnSet"));
@@ -229,19 +228,10 @@ void GraphWindow::PlotGraphPoint(int n) {
         QRectF(QPointF(line->x1, line->y1) * scale, QPointF(line->x2, line->y2) * scale)
             .normalized();
     m_newSegments |= changed.toAlignedRect().adjusted(-2, -2, 2, 2);
-    if (m_segmentsTimer.isActive())
-        return;
-    const qint64 since =
-        m_segmentsShown.isValid() ? m_segmentsShown.elapsed() : kSegmentsEveryMs;
-    if (since >= kSegmentsEveryMs)
-        showNewSegments();
-    else
-        m_segmentsTimer.start(static_cast<int>(kSegmentsEveryMs - since));
+    m_segments.request();
 }
 
 void GraphWindow::showNewSegments() {
-    m_segmentsTimer.stop();
-    m_segmentsShown.start();
     if (!m_newSegments.isEmpty())
         m_pic->update(m_newSegments);
     m_newSegments = {};

@@ -3,14 +3,13 @@
 #include "base/messagebox.h"
 #include "base/state.h"
 #include "views/graphframe.h"
+#include "views/pacer.h"
 #include "views/samplesummary.h"
 #include "views/toolplacement.h"
 
 #include <QColor>
-#include <QElapsedTimer>
 #include <QImage>
 #include <QRect>
-#include <QTimer>
 #include <QWidget>
 
 #include <cstdint>
@@ -154,12 +153,10 @@ class GraphWindow : public QWidget {
     SampleSummary m_summary;
     QImage m_cache;
     bool m_cacheValid = false;
-    // New segments drawn into the picture and not yet shown, and when they
-    // last were: at most 25 times a second, however fast the meter sends.
-    static constexpr qint64 kSegmentsEveryMs = 40;
+    // New segments drawn into the picture and not yet shown: they show at
+    // most 25 times a second, however fast the meter sends.
     QRect m_newSegments;
-    QElapsedTimer m_segmentsShown;
-    QTimer m_segmentsTimer;
+    Pacer m_segments;
     void showNewSegments();
     std::optional<std::int64_t> m_cursorSample;
     std::optional<QPointF> m_dragStart; // twips

@@ -1,5 +1,6 @@
 #include "views/listgrid.h"
 
+#include "base/hugepages.h"
 #include "views/listscrollbar.h"
 
 #include <QKeyEvent>
@@ -12,25 +13,18 @@
 #include <cstdlib>
 #include <new>
 
-#include <sys/mman.h>
-#include <cstdlib>
-
 namespace zrm {
 
 namespace {
 
 // New rows reach the view at most this often.
-constexpr int kShowRowsEveryMs = 200;
+constexpr std::chrono::milliseconds kShowRowsEvery{200};
 constexpr int kTextPadding = 3;
 
 constexpr Qt::Alignment kAlignments[ListGrid::kColumns] = {
     Qt::AlignRight | Qt::AlignVCenter, Qt::AlignRight | Qt::AlignVCenter, Qt::AlignCenter};
 
 } // namespace
-
-ListRows::Block::~Block() {
-    std::free(bytes);
-}
 
 void ListRows::clear() {
     m_blocks.clear();
@@ -42,18 +36,16 @@ void ListRows::append(std::string_view tabSeparatedText) {
     // No row of the program comes near a block; a longer one is cut.
     const std::string_view text = tabSeparatedText.substr(0, kBlockBytes);
     if (m_blocks.empty() || kBlockBytes - m_blockUsed.back() < text.size()) {
-        // A block is one huge page where the system allows it: a million
-        // rows touching fresh small pages one fault at a time cost more than
-        // writing the rows.
-        void* bytes = std::aligned_alloc(kBlockBytes, kBlockBytes);
+        // A block is one huge page where the system allows it.
+        auto* bytes = static_cast<char*>(std::aligned_alloc(kBlockBytes, kBlockBytes));
         if (!bytes)
             throw std::bad_alloc();
-        madvise(bytes, kBlockBytes, MADV_HUGEPAGE);
-        m_blocks.push_back(std::make_unique<Block>(static_cast<char*>(bytes)));
+        adviseHugePages(bytes, kBlockBytes);
+        m_blocks.emplace_back(bytes);
         m_blockUsed.push_back(0);
     }
     std::size_t& used = m_blockUsed.back();
-    text.copy(m_blocks.back()->bytes + used, text.size());
+    text.copy(m_blocks.back().get() + used, text.size());
     m_starts.push_back((m_blocks.size() - 1) * kBlockBytes + used);
     used += text.size();
 }
@@ -66,7 +58,7 @@ std::string_view ListRows::cell(int row, int column) const {
     const std::size_t begin = m_starts[r] % kBlockBytes;
     const bool nextInBlock = r + 1 < m_starts.size() && m_starts[r + 1] / kBlockBytes == block;
     const std::size_t end = nextInBlock ? m_starts[r + 1] % kBlockBytes : m_blockUsed[block];
-    std::string_view text(m_blocks[block]->bytes + begin, end - begin);
+    std::string_view text(m_blocks[block].get() + begin, end - begin);
     for (int i = 0; i < column; ++i) {
         const auto tab = text.find('\t');
         if (tab == std::string_view::npos)
@@ -77,14 +69,13 @@ std::string_view ListRows::cell(int row, int column) const {
 }
 
 ListGrid::ListGrid(const ListRows& rows, QWidget* parent)
-    : QAbstractScrollArea(parent), m_rows(rows) {
+    : QAbstractScrollArea(parent), m_rows(rows),
+      m_newRows(kShowRowsEvery, [this] { takeNewRows(); }) {
     setVerticalScrollBar(new ListScrollBar(Qt::Vertical));
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setFocusPolicy(Qt::StrongFocus);
     verticalScrollBar()->setSingleStep(1);
-    m_pending.setSingleShot(true);
-    connect(&m_pending, &QTimer::timeout, this, &ListGrid::showNewRows);
 }
 
 void ListGrid::setColumnWidth(int column, int pixels) {
@@ -141,7 +132,7 @@ void ListGrid::updateScrollRange() {
 }
 
 void ListGrid::rowsCleared() {
-    m_pending.stop();
+    m_newRows.cancel();
     m_shaped.clear();
     m_shownRows = 0;
     m_current = m_anchor = {-1, -1};
@@ -153,15 +144,15 @@ void ListGrid::rowsAdded() {
     // While hidden the rows wait for the next showing; otherwise the view
     // hears of them five times a second at most: at the meter's four packets a
     // second every packet still shows at once, beside the displays.
-    if (!isVisible() || m_pending.isActive())
-        return;
-    const qint64 since = m_lastShown.isValid() ? m_lastShown.elapsed() : kShowRowsEveryMs;
-    m_pending.start(static_cast<int>(std::max<qint64>(0, kShowRowsEveryMs - since)));
+    if (isVisible())
+        m_newRows.request();
 }
 
 void ListGrid::showNewRows() {
-    m_pending.stop();
-    m_lastShown.start();
+    m_newRows.runNow();
+}
+
+void ListGrid::takeNewRows() {
     const int held = m_rows.count();
     if (held == m_shownRows)
         return;

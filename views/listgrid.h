@@ -1,16 +1,16 @@
 #pragma once
 
+#include "views/celltext.h"
+#include "views/pacer.h"
+
 #include <QAbstractScrollArea>
 #include <QColor>
-#include <QElapsedTimer>
 #include <QPoint>
 #include <QString>
-#include <QTimer>
-
-#include "views/celltext.h"
 
 #include <array>
 #include <cstddef>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <string>
@@ -19,7 +19,7 @@
 
 namespace zrm {
 
-// The rows of the list as UTF-8 text in blocks of a megabyte, with the start
+// The rows of the list as UTF-8 text in blocks of two megabytes, with the start
 // of each row: a million samples take a few tens of megabytes, and adding a
 // row is a plain append whatever the number of rows held (a full block is
 // never copied, a new one is started).
@@ -34,14 +34,10 @@ class ListRows {
 
   private:
     static constexpr std::size_t kBlockBytes = 2 << 20;
-    struct Block {
-        explicit Block(char* mapped) : bytes(mapped) {}
-        ~Block();
-        char* bytes;
-        Block(const Block&) = delete;
-        Block& operator=(const Block&) = delete;
+    struct FreeBlock {
+        void operator()(char* bytes) const { std::free(bytes); }
     };
-    std::vector<std::unique_ptr<Block>> m_blocks;
+    std::vector<std::unique_ptr<char[], FreeBlock>> m_blocks;
     std::vector<std::size_t> m_blockUsed;
     // Block number times kBlockBytes plus the offset in the block.
     std::vector<std::size_t> m_starts;
@@ -107,6 +103,7 @@ class ListGrid : public QAbstractScrollArea {
     // Row and column under a viewport point, clamped to the cells.
     QPoint cellAt(const QPoint& position) const;
     void moveCurrent(int row, int column, bool extend);
+    void takeNewRows();
     bool selected(int row, int column) const;
     int columnLeft(int column) const;
     const std::vector<CellText>& shapedRow(int row);
@@ -119,8 +116,8 @@ class ListGrid : public QAbstractScrollArea {
     int m_shownRows = 0;
     QPoint m_current{-1, -1};
     QPoint m_anchor{-1, -1};
-    QTimer m_pending;
-    QElapsedTimer m_lastShown;
+    // New rows reach the view at most five times a second.
+    Pacer m_newRows;
     // The shaped cell texts of the rows in view, by row. A row never changes
     // once held, so following the newest row shapes only the rows that came
     // in; the others are drawn from here.

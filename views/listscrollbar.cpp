@@ -7,10 +7,11 @@
 namespace zrm {
 
 ListScrollBar::ListScrollBar(Qt::Orientation orientation, QWidget* parent)
-    : QScrollBar(orientation, parent) {
-    m_repaint.setSingleShot(true);
-    connect(&m_repaint, &QTimer::timeout, this, [this] { update(); });
-}
+    : QScrollBar(orientation, parent),
+      m_repaint(std::chrono::milliseconds(kRepaintEveryMs), [this] {
+          if (look() != m_shown)
+              update();
+      }) {}
 
 ListScrollBar::Look ListScrollBar::look() const {
     QStyleOptionSlider option;
@@ -35,23 +36,15 @@ void ListScrollBar::setRangeQuietly(int maximum, int pageStep, int value) {
     setRange(0, maximum);
     setValue(value);
     setAttribute(Qt::WA_UpdatesDisabled, false);
-    if (look() == m_shown || m_repaint.isActive())
-        return;
-    const qint64 since = m_painted.isValid() ? m_painted.elapsed() : kRepaintEveryMs;
-    if (since >= kRepaintEveryMs)
-        update();
-    else
-        m_repaint.start(static_cast<int>(kRepaintEveryMs - since));
+    if (look() != m_shown)
+        m_repaint.request();
 }
 
 void ListScrollBar::paintEvent(QPaintEvent* event) {
     // A part painted alone (the pointer over an arrow) may show a newer look
     // than the rest; only a whole paint is taken as what the screen shows.
-    if (event->rect() == rect()) {
+    if (event->rect() == rect())
         m_shown = look();
-        m_painted.start();
-        m_repaint.stop();
-    }
     QScrollBar::paintEvent(event);
 }
 

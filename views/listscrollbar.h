@@ -1,9 +1,9 @@
 #pragma once
 
-#include <QElapsedTimer>
+#include "views/pacer.h"
+
 #include <QRect>
 #include <QScrollBar>
-#include <QTimer>
 
 namespace zrm {
 
@@ -33,9 +33,8 @@ class ListScrollBar : public QScrollBar {
     };
     Look look() const;
 
-    Look m_shown;            // as last painted whole
-    QElapsedTimer m_painted; // since then
-    QTimer m_repaint;
+    Look m_shown; // as last painted whole
+    Pacer m_repaint;
 };
 
 } // namespace zrm

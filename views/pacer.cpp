@@ -1,0 +1,28 @@
+#include "views/pacer.h"
+
+#include <utility>
+
+namespace zrm {
+
+Pacer::Pacer(std::chrono::milliseconds every, std::function<void()> action,
+             std::chrono::milliseconds grace)
+    : m_every(every.count()), m_grace(grace.count()), m_action(std::move(action)) {
+    m_timer.setSingleShot(true);
+    QObject::connect(&m_timer, &QTimer::timeout, [this] { runNow(); });
+}
+
+void Pacer::request() {
+    const qint64 since = m_ran.isValid() ? m_ran.elapsed() : m_every;
+    if (since >= m_every)
+        runNow();
+    else if (!m_timer.isActive())
+        m_timer.start(static_cast<int>(m_every - since + m_grace));
+}
+
+void Pacer::runNow() {
+    m_timer.stop();
+    m_ran.start();
+    m_action();
+}
+
+} // namespace zrm
