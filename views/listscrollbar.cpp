@@ -1,6 +1,11 @@
 #include "views/listscrollbar.h"
 
+#include <algorithm>
+
+#include <QGuiApplication>
+#include <QImage>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QStyle>
 #include <QStyleOptionSlider>
 
@@ -45,7 +50,34 @@ void ListScrollBar::paintEvent(QPaintEvent* event) {
     // than the rest; only a whole paint is taken as what the screen shows.
     if (event->rect() == rect())
         m_shown = look();
-    QScrollBar::paintEvent(event);
+    // Under the pointer or pressed, the bar shows which part is hovered or
+    // held, which only the base class knows.
+    if (underMouse() || isSliderDown() || QGuiApplication::mouseButtons() != Qt::NoButton) {
+        QScrollBar::paintEvent(event);
+        return;
+    }
+    // Qt hands a fill of more than some 95 scan lines to its helper threads,
+    // and on a small machine the hand-off costs more than the fill. The bar
+    // is drawn in bands of fewer lines, each into an image of its own: the
+    // style's strokes do not all keep to a clip.
+    QStyleOptionSlider option;
+    initStyleOption(&option);
+    option.subControls = QStyle::SC_All;
+    const qreal ratio = devicePixelRatio();
+    QPainter painter(this);
+    const QRect area = event->rect();
+    for (int top = area.top(); top <= area.bottom(); top += kBandLines) {
+        const QRect band(area.left(), top, area.width(),
+                         std::min(kBandLines, area.bottom() + 1 - top));
+        QImage image(band.size() * ratio, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(ratio);
+        image.fill(Qt::transparent);
+        QPainter bandPainter(&image);
+        bandPainter.translate(-band.topLeft());
+        style()->drawComplexControl(QStyle::CC_ScrollBar, &option, &bandPainter, this);
+        bandPainter.end();
+        painter.drawImage(band.topLeft(), image);
+    }
 }
 
 } // namespace zrm

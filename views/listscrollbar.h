@@ -33,6 +33,8 @@ class ListScrollBar : public QScrollBar {
     };
     Look look() const;
 
+    static constexpr int kBandLines = 64;
+
     Look m_shown; // as last painted whole
     Pacer m_repaint;
 };

@@ -220,6 +220,27 @@ TEST(ListScrollBar, RepaintsOnlyWhenItsLookChangesAndAtMostOnceASecond) {
               bar.grab().toImage().convertToFormat(QImage::Format_RGB32));
 }
 
+// Drawn in bands to keep its fills on the GUI thread, the bar looks exactly
+// as Qt's own, with the handle anywhere and long or short.
+TEST(ListScrollBar, DrawsWhatAPlainScrollBarDraws) {
+    struct Case {
+        int maximum, pageStep, value;
+    };
+    for (const Case c : {Case{0, 30, 0}, Case{10, 30, 0}, Case{10, 30, 10}, Case{100000, 30, 50000},
+                         Case{100000, 30, 100000}, Case{40, 300, 17}}) {
+        ListScrollBar bar(Qt::Vertical);
+        QScrollBar plain(Qt::Vertical);
+        for (QScrollBar* b : {static_cast<QScrollBar*>(&bar), &plain})
+            b->resize(16, 407);
+        bar.setRangeQuietly(c.maximum, c.pageStep, c.value);
+        plain.setPageStep(c.pageStep);
+        plain.setRange(0, c.maximum);
+        plain.setValue(c.value);
+        EXPECT_EQ(bar.grab().toImage(), plain.grab().toImage())
+            << c.maximum << " rows, " << c.pageStep << " in view, at " << c.value;
+    }
+}
+
 TEST(ListWindow, ClosingHidesAndKeepsTheRows) {
     QWidget main;
     auto* list = new ListWindow(&main);
