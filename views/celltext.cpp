@@ -6,23 +6,24 @@
 
 namespace zrm {
 
-CellText::CellText(const QString& text, const QFont& font)
-    : m_text(text), m_layout(std::make_unique<QTextLayout>(text, font)) {
+CellText::CellText(const QString& text, const QFont& font) : m_text(text) {
+    auto layout = std::make_shared<QTextLayout>(text, font);
     // The options and positions QPainter::drawText gives a single line.
     QTextOption option;
     option.setFlags(QTextOption::IncludeTrailingSpaces);
     option.setAlignment(Qt::AlignLeft);
-    m_layout->setTextOption(option);
-    m_layout->setCacheEnabled(true);
-    m_layout->beginLayout();
-    QTextLine line = m_layout->createLine();
+    layout->setTextOption(option);
+    layout->setCacheEnabled(true);
+    layout->beginLayout();
+    QTextLine line = layout->createLine();
     if (line.isValid()) {
         line.setLineWidth(1e6);
         line.setPosition(QPointF(0, 0));
         m_width = line.naturalTextWidth();
         m_height = line.height();
     }
-    m_layout->endLayout();
+    layout->endLayout();
+    m_layout = std::move(layout);
 }
 
 void CellText::draw(QPainter& painter, const QRect& cell, Qt::Alignment alignment) const {

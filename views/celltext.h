@@ -14,6 +14,7 @@ namespace zrm {
 // A line of text shaped once and drawn in a cell as QPainter::drawText(rect,
 // alignment, text) draws it, to the pixel. Shaping is most of the cost of
 // drawing a text; the list redraws the same rows for every new one it shows.
+// Copies share the shaped layout.
 class CellText {
   public:
     CellText(const QString& text, const QFont& font);
@@ -25,7 +26,7 @@ class CellText {
 
   private:
     QString m_text;
-    std::unique_ptr<QTextLayout> m_layout;
+    std::shared_ptr<const QTextLayout> m_layout;
     qreal m_width = 0;
     qreal m_height = 0;
 };

@@ -267,12 +267,20 @@ void ListGrid::paintEvent(QPaintEvent* event) {
 const std::vector<CellText>& ListGrid::shapedRow(int row) {
     auto found = m_shaped.find(row);
     if (found == m_shaped.end()) {
+        // A cell often shows what the one above shows (the same unit, the
+        // same second); its shaping is shared.
+        const auto above = m_shaped.find(row - 1);
         std::vector<CellText> cells;
         cells.reserve(kColumns);
         for (int c = 0; c < kColumns; ++c) {
             const std::string_view text = m_rows.cell(row, c);
-            cells.emplace_back(
-                QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())), font());
+            const QString cell = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+            const CellText* same =
+                above == m_shaped.end() ? nullptr : &above->second[static_cast<std::size_t>(c)];
+            if (same && same->text() == cell)
+                cells.push_back(*same);
+            else
+                cells.emplace_back(cell, font());
         }
         found = m_shaped.emplace(row, std::move(cells)).first;
     }
