@@ -16,7 +16,9 @@ ListScrollBar::ListScrollBar(Qt::Orientation orientation, QWidget* parent)
       m_repaint(std::chrono::milliseconds(kRepaintEveryMs), [this] {
           if (look() != m_shown)
               update();
-      }) {}
+      },
+      // Rows come with readings: a later one takes the repaint along.
+      std::chrono::milliseconds(kGraceMs)) {}
 
 ListScrollBar::Look ListScrollBar::look() const {
     QStyleOptionSlider option;

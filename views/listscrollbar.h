@@ -20,6 +20,7 @@ class ListScrollBar : public QScrollBar {
     void setRangeQuietly(int maximum, int pageStep, int value);
 
     static constexpr int kRepaintEveryMs = 1000;
+    static constexpr int kGraceMs = 300;
 
   protected:
     void paintEvent(QPaintEvent* event) override;
