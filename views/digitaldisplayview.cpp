@@ -124,8 +124,9 @@ QPolygonF verticalSegment(double x, double y1, double y2) {
         {{x, y1}, {x + h, y1 + h}, {x + h, y2 - h}, {x, y2}, {x - h, y2 - h}, {x - h, y1 + h}});
 }
 
-// Painter already scaled to twips.
-void drawGlyph(QPainter& painter, const TwipBox& box, int segments) {
+// The segments of a glyph in a digit box, in twips.
+template <typename Draw>
+void forEachSegment(const TwipBox& box, int segments, Draw draw) {
     const double h = kStroke / 2;
     const double left = box.left + kGlyphIndent + h;
     const double right = box.left + kGlyphIndent + kGlyphWidth - h;
@@ -133,19 +134,26 @@ void drawGlyph(QPainter& painter, const TwipBox& box, int segments) {
     const double top = box.top + kBaselineOffset - kGlyphHeight + h;
     const double middle = (top + bottom) / 2;
     if (segments & SegA)
-        painter.drawPolygon(horizontalSegment(left, right, top));
+        draw(horizontalSegment(left, right, top));
     if (segments & SegG)
-        painter.drawPolygon(horizontalSegment(left, right, middle));
+        draw(horizontalSegment(left, right, middle));
     if (segments & SegD)
-        painter.drawPolygon(horizontalSegment(left, right, bottom));
+        draw(horizontalSegment(left, right, bottom));
     if (segments & SegF)
-        painter.drawPolygon(verticalSegment(left, top, middle));
+        draw(verticalSegment(left, top, middle));
     if (segments & SegB)
-        painter.drawPolygon(verticalSegment(right, top, middle));
+        draw(verticalSegment(right, top, middle));
     if (segments & SegE)
-        painter.drawPolygon(verticalSegment(left, middle, bottom));
+        draw(verticalSegment(left, middle, bottom));
     if (segments & SegC)
-        painter.drawPolygon(verticalSegment(right, middle, bottom));
+        draw(verticalSegment(right, middle, bottom));
+}
+
+// Painter already scaled to twips.
+void drawGlyph(QPainter& painter, const TwipBox& box, int segments) {
+    forEachSegment(box, segments, [&painter](const QPolygonF& segment) {
+        painter.drawPolygon(segment);
+    });
 }
 
 void drawDot(QPainter& painter, const TwipBox& box) {
@@ -261,9 +269,18 @@ QRect DigitalDisplayView::temperatureLetterRect(const std::string& letter) const
 QRegion DigitalDisplayView::changedCells(const DigitalImage& a, const DigitalImage& b) const {
     const double scale = Canvas::pixelsPerTwip(*this);
     QRegion region;
-    for (std::size_t i = 0; i < kDigitBoxes.size(); ++i)
-        if (a.lblData[i] != b.lblData[i])
-            region += pixelRect(kDigitBoxes[i], scale);
+    // A digit repaints the segments that went on or off, not its whole box:
+    // the repaint travels to the display pixel by pixel.
+    for (std::size_t i = 0; i < kDigitBoxes.size(); ++i) {
+        QRectF changed;
+        forEachSegment(kDigitBoxes[i], segmentsOf(a.lblData[i]) ^ segmentsOf(b.lblData[i]),
+                       [&changed](const QPolygonF& segment) {
+                           changed |= segment.boundingRect();
+                       });
+        if (!changed.isEmpty())
+            region += pixelRect({changed.x(), changed.y(), changed.width(), changed.height()},
+                                scale);
+    }
     for (std::size_t i = 0; i < kDotBoxes.size(); ++i)
         if (a.lblDot[i] != b.lblDot[i])
             region += pixelRect(kDotBoxes[i], scale);

@@ -237,8 +237,9 @@ TEST(DigitalDisplayView, ForegroundColoursOnlyDigitsPointsAndMinus) {
 }
 
 // What the screen shows after a run of partial repaints equals a fresh paint of
-// the last reading; a reading that changes nothing repaints nothing, and one
-// digit repaints little more than its own cell.
+// the last reading; a reading that changes nothing repaints nothing, one
+// digit repaints little more than its own cell, and a digit that lights one
+// more segment little more than that segment.
 TEST(DigitalDisplayView, RepaintsOnlyChangedCells) {
     const CurrentReading readings[] = {
         readingOf(bits({0, 2, 4, 11, 12, 17, 18, 20}), 0, {1, 2, 3, 4}),
@@ -259,6 +260,12 @@ TEST(DigitalDisplayView, RepaintsOnlyChangedCells) {
     view.ShowDigitalReading();
     ASSERT_EQ(spy.painted().size(), 1u);
     EXPECT_LT(areaOf(spy.regions[0]), whole / 6);
+    spy.settle();
+
+    reading = readingOf(bits({0, 2, 4, 11, 12, 17, 18, 20}), 0, {1, 2, 3, 6}); // 5 to 6
+    view.ShowDigitalReading();
+    ASSERT_EQ(spy.painted().size(), 1u);
+    EXPECT_LT(areaOf(spy.regions[0]), whole / 40);
 
     for (const CurrentReading& r : readings) {
         reading = r;
