@@ -7,7 +7,11 @@
 
 namespace zrm {
 
-StatusPanel::StatusPanel(QWidget* parent) : QLabel(parent) {}
+StatusPanel::StatusPanel(QWidget* parent) : QLabel(parent) {
+    // A panel fills itself with the window colour under it, so a new text
+    // repaints the panel alone, not the status bar and the window beneath.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
 
 void StatusPanel::showText(const QString& text) {
     if (text == this->text())
@@ -30,6 +34,7 @@ void StatusPanel::paintEvent(QPaintEvent*) {
     // As a label draws a plain text: the frame, then the text in the contents
     // less the margin and, beside a frame, an indent of half an "x".
     QPainter painter(this);
+    painter.fillRect(rect(), palette().brush(QPalette::Window));
     drawFrame(&painter);
     QRect area = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
     const Qt::Alignment align = QStyle::visualAlignment(layoutDirection(), alignment());

@@ -3,11 +3,15 @@
 #include <QApplication>
 #include <QImage>
 #include <QLabel>
+#include <QMainWindow>
+#include <QStatusBar>
 #include <QPixmap>
+#include <QScreen>
 #include <QStyle>
 #include <QStyleFactory>
 
 #include <memory>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -39,6 +43,34 @@ TEST(StatusPanel, DrawsAsALabelDoes) {
             EXPECT_EQ(panel.grab().toImage(), label.grab().toImage()) << text.toStdString();
             EXPECT_NEAR(panel.textWidth(), label.fontMetrics().horizontalAdvance(text), 1.0);
         }
+}
+
+// In a main window's status bar, which paints nothing under a panel of its
+// own, a panel shows what a label there shows.
+TEST(StatusPanel, InAStatusBarLooksAsALabelThere) {
+    std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
+    QMainWindow withLabel;
+    QMainWindow withPanel;
+    auto* label = new QLabel(QStringLiteral("Max:125.8mV"));
+    auto* panel = new StatusPanel;
+    panel->showText(QStringLiteral("Max:125.8mV"));
+    for (auto [window, l] : {std::pair<QMainWindow*, QLabel*>{&withLabel, label},
+                             std::pair<QMainWindow*, QLabel*>{&withPanel, panel}}) {
+        window->setStyle(fusion.get());
+        window->statusBar()->setStyle(fusion.get());
+        l->setStyle(fusion.get());
+        l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        l->setFixedSize(120, 20);
+        window->statusBar()->addWidget(l);
+        window->resize(300, 80);
+    }
+    const auto onScreen = [](QMainWindow& window) {
+        window.show();
+        for (int i = 0; i < 3; ++i)
+            QApplication::processEvents();
+        return window.screen()->grabWindow(window.winId()).toImage();
+    };
+    EXPECT_EQ(onScreen(withPanel), onScreen(withLabel));
 }
 
 } // namespace
