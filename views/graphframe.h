@@ -69,6 +69,7 @@ struct GraphLayout {
 // A closed range of values; low > high when it holds none.
 struct ValueRange {
     double low = 0.0, high = 0.0;
+    bool operator==(const ValueRange&) const = default;
 };
 
 struct GraphFrame {
@@ -88,6 +89,7 @@ struct GraphFrame {
 // names no quantity. The text is compared as it stands.
 struct LimitPair {
     std::int16_t low = 0, high = 0;
+    bool operator==(const LimitPair&) const = default;
 };
 std::optional<LimitPair> quantityLimits(const Settings& settings, std::string_view unitText);
 

@@ -172,8 +172,21 @@ bool GraphWindow::computeFrame() {
         range = fitYRange(m_summary, values, shown.first, shown.last,
                           m_state.reading.ActiveLimitLow, m_state.reading.ActiveLimitHigh);
     }
-    GraphFrame frame = zrm::DrawGraphFrame(m_state.settings, m_state.reading, layout,
-                                           pictureHeightTwips(), width, 1, range);
+    const std::int32_t height = pictureHeightTwips();
+    FrameInputs inputs{range,
+                       m_state.reading.ActiveLimitLow,
+                       m_state.reading.ActiveLimitHigh,
+                       m_state.reading.UnitText,
+                       quantityLimits(m_state.settings, m_state.reading.UnitText),
+                       width,
+                       height,
+                       layout.GraphXZoom,
+                       layout.firstSample};
+    if (m_frameInputs && *m_frameInputs == inputs)
+        return false;
+    GraphFrame frame = zrm::DrawGraphFrame(m_state.settings, m_state.reading, layout, height,
+                                           width, 1, range);
+    m_frameInputs = std::move(inputs);
     const bool changed = !(layout == m_layout) || !(frame == m_frame);
     m_layout = layout;
     m_frame = std::move(frame);

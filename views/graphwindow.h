@@ -150,6 +150,18 @@ class GraphWindow : public QWidget {
     bool m_fitY = false;
     GraphLayout m_layout;
     GraphFrame m_frame;
+    // What the frame was last computed from: every packet asks for the frame,
+    // and it is computed again only when one of these changed.
+    struct FrameInputs {
+        std::optional<ValueRange> fitRange;
+        std::int32_t activeLow = 0, activeHigh = 0;
+        std::string unitText;
+        std::optional<LimitPair> limits;
+        std::int32_t width = 0, height = 0;
+        double xZoom = 0, firstSample = 0;
+        bool operator==(const FrameInputs&) const = default;
+    };
+    std::optional<FrameInputs> m_frameInputs;
     SampleSummary m_summary;
     QImage m_cache;
     bool m_cacheValid = false;
