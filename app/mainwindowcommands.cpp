@@ -252,11 +252,13 @@ void MainWindow::resetStatistics() {
 
 void MainWindow::showReading(const PacketOutcome& outcome) {
     m_graph->DrawGraphFrame();
+    // A meter may change scale with every packet; the dial and the graph are
+    // drawn anew at most five times a second.
     if (outcome.fullScaleChanged)
-        m_analog->refresh();
+        m_analog->showNewScale();
     if (m_state.run.ScaleChanged) {
-        m_analog->refresh();
-        m_graph->refresh();
+        m_analog->showNewScale();
+        m_graph->showNewScale();
         m_state.run.ScaleChanged = false;
     }
     // The meter sends four packets a second and each shows at once; a faster

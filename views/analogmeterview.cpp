@@ -41,7 +41,8 @@ class LogoLabel : public QLabel {
 
 AnalogMeterView::AnalogMeterView(State& state, QWidget* parent)
     : QWidget(parent), m_state(state), m_logo(new LogoLabel(this)),
-      m_needle(state.reading.NeedlePercent) {
+      m_needle(state.reading.NeedlePercent),
+      m_redraw(std::chrono::milliseconds(200), [this] { update(); }) {
     const double scale = Canvas::pixelsPerTwip(*this);
     setFixedSize(twipsToPixels(kWidthTwips, scale), twipsToPixels(kHeightTwips, scale));
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -60,8 +61,9 @@ void AnalogMeterView::DrawAnalogMeter() {
     reading.NeedleLast = reading.NeedlePercent;
     const double needle = reading.NeedlePercent;
     if (!m_dialKey || dialKey() != *m_dialKey) {
+        // The needle waits for the dial of its scale.
         m_needle = needle;
-        update();
+        m_redraw.request();
         return;
     }
     if (needle == m_needle || (std::isnan(needle) && std::isnan(m_needle)))
@@ -73,6 +75,11 @@ void AnalogMeterView::DrawAnalogMeter() {
 }
 
 void AnalogMeterView::refresh() {
+    showNewScale();
+    m_redraw.runNow();
+}
+
+void AnalogMeterView::showNewScale() {
     m_dialKey.reset();
     DrawAnalogMeter();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/state.h"
+#include "views/pacer.h"
 
 #include <QColor>
 #include <QPixmap>
@@ -39,6 +40,9 @@ class AnalogMeterView : public QWidget {
     int dialDrawings() const { return m_dialDrawings; }
     // Clears and redraws, for a new full scale, unit or sign.
     void refresh();
+    // The same for a new scale the readings brought: the dial is drawn anew
+    // at most five times a second.
+    void showNewScale();
     // Drawing colour and background of the area and the logo; the needle
     // stays red.
     void setColors(const QColor& fore, const QColor& back);
@@ -73,6 +77,9 @@ class AnalogMeterView : public QWidget {
     QPixmap m_dial;
     std::optional<DialKey> m_dialKey;
     double m_needle; // where the screen shows the needle, or is about to
+    // A new scale redraws the dial whole, at most five times a second: a
+    // meter that changes function faster shows the last one.
+    Pacer m_redraw;
     int m_dialDrawings = 0;
 };
 

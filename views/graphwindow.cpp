@@ -70,6 +70,7 @@ GraphWindow::GraphWindow(State& state, QWidget* mainWindow)
           this, mainWindow,
           {PlacementSide::Below, PlacementSide::Right, PlacementSide::Above, PlacementSide::Left}),
       m_segments(std::chrono::milliseconds(40), [this] { showNewSegments(); }),
+      m_repaint(std::chrono::milliseconds(200), [this] { m_pic->update(); }),
       m_message(messageBoxHandler(this)) {
     setObjectName(QStringLiteral("frmGraph"));
     setWindowTitle(QStringLiteral("Graph"));
@@ -204,18 +205,29 @@ void GraphWindow::DrawGraphFrame() {
         emit rangeValid();
     // Every packet asks for the frame; the picture repaints only when it changed.
     if (!m_cacheValid)
-        m_pic->update();
+        m_repaint.request();
 }
 
 void GraphWindow::refresh() {
+    restart();
+    m_repaint.runNow();
+}
+
+void GraphWindow::showNewScale() {
+    restart();
+    m_repaint.request();
+}
+
+void GraphWindow::restart() {
     m_summary.clear();
     const std::int32_t count = sampleCount();
     m_state.graph.GraphPrevValue =
         count > 0 ? m_state.samples.SampleValues[static_cast<std::size_t>(count)] : 0.0;
     DrawGraphFrame();
     m_cacheValid = false;
-    pointAt(std::nullopt);
-    m_pic->update();
+    m_cursorSample.reset();
+    if (!m_readout->text().isEmpty())
+        m_readout->clear();
 }
 
 void GraphWindow::PlotGraphPoint(int n) {
@@ -224,7 +236,7 @@ void GraphWindow::PlotGraphPoint(int n) {
     const auto line = zrm::PlotGraphPoint(m_state.graph, m_layout, m_state.reading.LastValue, n);
     if (!m_cacheValid || !isVisible()) {
         m_cacheValid = false;
-        m_pic->update();
+        m_repaint.request();
         return;
     }
     if (!line || n < m_firstSample)
@@ -245,7 +257,8 @@ void GraphWindow::PlotGraphPoint(int n) {
 }
 
 void GraphWindow::showNewSegments() {
-    if (!m_newSegments.isEmpty())
+    // A picture drawn anew shows them with the rest.
+    if (!m_newSegments.isEmpty() && m_cacheValid)
         m_pic->update(m_newSegments);
     m_newSegments = {};
 }

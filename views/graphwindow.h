@@ -72,6 +72,9 @@ class GraphWindow : public QWidget {
     void DrawGraphFrame();
     // The buffer was replaced or changed in place: draws it all again.
     void refresh();
+    // The same for a new scale the readings brought; the picture repaints at
+    // most five times a second.
+    void showNewScale();
     // Sample n has just been buffered (LastValue): its segment is added to
     // the picture. GraphPrevValue becomes LastValue.
     void PlotGraphPoint(int n);
@@ -125,6 +128,8 @@ class GraphWindow : public QWidget {
 
   private:
     void layoutParts();
+    // Starts the picture again from the buffer, to be repainted whole.
+    void restart();
     // Computes the on-screen frame and reports a range error; true when the
     // layout or the frame changed, which invalidates the picture.
     bool computeFrame();
@@ -170,6 +175,10 @@ class GraphWindow : public QWidget {
     QRect m_newSegments;
     Pacer m_segments;
     void showNewSegments();
+    // A new frame from the readings (a new unit, a range that Fit Y widens)
+    // repaints the picture whole at most five times a second; what the user
+    // does repaints it at once.
+    Pacer m_repaint;
     std::optional<std::int64_t> m_cursorSample;
     std::optional<QPointF> m_dragStart; // twips
     double m_dragFirstSample = 0.0;

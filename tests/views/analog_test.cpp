@@ -2,7 +2,9 @@
 #include "views/analogmeterview.h"
 
 #include "paintspy.h"
+#include "tests/eventwait.h"
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QPixmap>
 #include <QScreen>
@@ -290,10 +292,38 @@ TEST(AnalogMeterView, RepaintsOnlyWhatTheNeedleSweeps) {
         const int before = view.dialDrawings();
         change(state, view);
         view.DrawAnalogMeter();
-        ASSERT_EQ(spy.painted().size(), 1u);
+        ASSERT_TRUE(test::waitFor([&spy] { return !spy.painted().empty(); }));
         EXPECT_EQ(spy.regions[0].boundingRect(), view.rect());
         EXPECT_EQ(view.dialDrawings(), before + 1);
     }
+}
+
+// A meter that changes scale with every packet, faster than anyone turns a
+// switch, has its dial redrawn at most five times a second; the dial ends on
+// the last scale with its needle.
+TEST(AnalogMeterView, NewScalesRedrawTheDialAtMostFiveTimesASecond) {
+    State state;
+    state.reading = readingOf(20);
+    state.reading.NeedlePercent = 10;
+    AnalogMeterView view(state);
+    PaintSpy spy(view);
+    const int before = view.dialDrawings();
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0; i < 40; ++i) {
+        state.reading.AnalogFullScale = static_cast<std::int16_t>(i % 2 == 0 ? 40 : 20);
+        state.reading.NeedlePercent = i;
+        view.DrawAnalogMeter();
+        test::waitFor([] { return false; }, std::chrono::milliseconds(10));
+    }
+    const qint64 elapsed = clock.elapsed();
+    test::waitFor([] { return false; }, std::chrono::milliseconds(400));
+    EXPECT_LE(view.dialDrawings() - before, elapsed / 200 + 2);
+    EXPECT_GE(view.dialDrawings() - before, 2);
+
+    AnalogMeterView fresh(state);
+    EXPECT_EQ(view.screen()->grabWindow(view.winId()).toImage().convertToFormat(QImage::Format_RGB32),
+              fresh.grab().toImage().convertToFormat(QImage::Format_RGB32));
 }
 
 } // namespace

@@ -634,6 +634,36 @@ TEST_F(GraphWindowFixture, FastSamplesReachTheScreenTogether) {
               picture->grab().toImage().convertToFormat(QImage::Format_RGB32));
 }
 
+// A meter whose range changes with every packet repaints the picture whole at
+// most five times a second, and the screen ends on the last frame.
+TEST_F(GraphWindowFixture, NewFramesFromReadingsRepaintAtMostFiveTimesASecond) {
+    window.show();
+    fill(0, {});
+    state.samples.SampleValues.assign(41, 0.0);
+    window.pictureImage();
+    PaintSpy spy(*window.picture());
+    QElapsedTimer took;
+    took.start();
+    for (int n = 1; n <= 40; ++n) {
+        state.reading.ActiveLimitHigh = n % 2 == 0 ? 5 : 10;
+        window.DrawGraphFrame();
+        plot(n, 4 * std::sin(n / 3.0));
+        test::waitFor([] { return false; }, std::chrono::milliseconds(10));
+    }
+    const qint64 elapsed = took.elapsed();
+    test::waitFor([] { return false; }, std::chrono::milliseconds(400));
+    EXPECT_LE(spy.painted().size(), static_cast<std::size_t>(2 + elapsed / 200));
+
+    QWidget* picture = window.picture();
+    const QPoint at = picture->mapTo(&window, QPoint());
+    EXPECT_EQ(window.screen()
+                  ->grabWindow(window.winId(), at.x(), at.y(), picture->width(),
+                               picture->height())
+                  .toImage()
+                  .convertToFormat(QImage::Format_RGB32),
+              picture->grab().toImage().convertToFormat(QImage::Format_RGB32));
+}
+
 TEST_F(GraphWindowFixture, SavesThePictureAsPngAndSvg) {
     fill(50, [](int n) { return n % 7 - 3.0; });
     const QTemporaryDir dir;
