@@ -59,19 +59,23 @@ std::array<ScaleLabel, 11> scaleLabels(std::int16_t fullScale, double reading);
 struct DialLine {
     double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
     bool needle = false;
+    bool operator==(const DialLine&) const = default;
 };
 // Counter-clockwise from start to end, in radians.
 struct DialArc {
     double cx = 0, cy = 0, radius = 0;
     double startRadians = 0, endRadians = 0;
+    bool operator==(const DialArc&) const = default;
 };
 struct DialCircle {
     double cx = 0, cy = 0, radius = 0;
+    bool operator==(const DialCircle&) const = default;
 };
 // Text with the top left of its line at x, y, on a transparent background.
 struct DialText {
     double x = 0, y = 0;
     std::string text; // UTF-8
+    bool operator==(const DialText&) const = default;
 };
 using DialItem = std::variant<DialLine, DialArc, DialCircle, DialText>;
 

@@ -113,37 +113,59 @@ AnalogMeterView::DialKey AnalogMeterView::dialKey() const {
 
 void AnalogMeterView::drawDial(const DialKey& key) {
     const qreal ratio = key.pixelRatio;
-    m_dial = QPixmap(key.size * ratio);
-    m_dial.setDevicePixelRatio(ratio);
-    QPainter painter(&m_dial);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setFont(font());
     const double scale = Canvas::pixelsPerTwip(*this);
-    Canvas canvas(painter, scale, width() / scale, height() / scale, m_back, m_fore);
-    canvas.clear();
-
-    const DialTextMetrics metrics{[&canvas](const std::string& text) {
-                                      return canvas.textWidth(QString::fromStdString(text));
+    const auto canvasOn = [&](QPainter& painter) {
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setFont(font());
+        return Canvas(painter, scale, width() / scale, height() / scale, m_back, m_fore);
+    };
+    // Texts are measured as a picture of the dial measures them.
+    QPixmap probe(1, 1);
+    probe.setDevicePixelRatio(ratio);
+    QPainter probePainter(&probe);
+    const Canvas measure = canvasOn(probePainter);
+    const DialTextMetrics metrics{[&measure](const std::string& text) {
+                                      return measure.textWidth(QString::fromStdString(text));
                                   },
-                                  [&canvas](const std::string& text) {
-                                      return canvas.textHeight(QString::fromStdString(text));
+                                  [&measure](const std::string& text) {
+                                      return measure.textHeight(QString::fromStdString(text));
                                   }};
-    const DialArea area{canvas.width(), canvas.height(), static_cast<double>(logoBottomTwips())};
+    const DialArea area{measure.width(), measure.height(), static_cast<double>(logoBottomTwips())};
     // Without a needle: it is drawn over the picture at every paint.
     const double noNeedle = std::numeric_limits<double>::quiet_NaN();
-    for (const DialItem& item :
-         analogDialDrawing(area, m_state.reading, m_state.branding, noNeedle, metrics)) {
-        if (const auto* line = std::get_if<DialLine>(&item)) {
-            canvas.line(line->x1, line->y1, line->x2, line->y2);
-        } else if (const auto* arc = std::get_if<DialArc>(&item)) {
-            canvas.arc(arc->cx, arc->cy, arc->radius, arc->startRadians, arc->endRadians);
-        } else if (const auto* circle = std::get_if<DialCircle>(&item)) {
-            canvas.circle(circle->cx, circle->cy, circle->radius);
-        } else if (const auto* text = std::get_if<DialText>(&item)) {
+    const std::vector<DialItem> items =
+        analogDialDrawing(area, m_state.reading, m_state.branding, noNeedle, metrics);
+    probePainter.end();
+
+    ShapesKey shapesKey{key.size, ratio, key.fore, key.back, {}};
+    for (const DialItem& item : items)
+        if (!std::holds_alternative<DialText>(item))
+            shapesKey.shapes.push_back(item);
+    if (!m_shapesKey || *m_shapesKey != shapesKey) {
+        m_shapes = QPixmap(key.size * ratio);
+        m_shapes.setDevicePixelRatio(ratio);
+        QPainter painter(&m_shapes);
+        Canvas canvas = canvasOn(painter);
+        canvas.clear();
+        for (const DialItem& item : shapesKey.shapes) {
+            if (const auto* line = std::get_if<DialLine>(&item))
+                canvas.line(line->x1, line->y1, line->x2, line->y2);
+            else if (const auto* arc = std::get_if<DialArc>(&item))
+                canvas.arc(arc->cx, arc->cy, arc->radius, arc->startRadians, arc->endRadians);
+            else if (const auto* circle = std::get_if<DialCircle>(&item))
+                canvas.circle(circle->cx, circle->cy, circle->radius);
+        }
+        m_shapesKey = std::move(shapesKey);
+    }
+
+    m_dial = m_shapes.copy();
+    QPainter painter(&m_dial);
+    Canvas canvas = canvasOn(painter);
+    for (const DialItem& item : items)
+        if (const auto* text = std::get_if<DialText>(&item)) {
             canvas.moveTo(text->x, text->y);
             canvas.print(QString::fromStdString(text->text), false);
         }
-    }
     m_dialKey = key;
     ++m_dialDrawings;
 }

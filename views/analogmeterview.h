@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/state.h"
+#include "views/analogdial.h"
 #include "views/pacer.h"
 
 #include <QColor>
@@ -10,6 +11,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 class QLabel;
 
@@ -76,6 +78,17 @@ class AnalogMeterView : public QWidget {
     QColor m_back{Qt::white};
     QPixmap m_dial;
     std::optional<DialKey> m_dialKey;
+    // The dial without its texts: a new scale mostly changes only the
+    // numbers and the unit, drawn again on a copy of this.
+    struct ShapesKey {
+        QSize size;
+        qreal pixelRatio = 1;
+        QRgb fore = 0, back = 0;
+        std::vector<DialItem> shapes;
+        bool operator==(const ShapesKey&) const = default;
+    };
+    QPixmap m_shapes;
+    std::optional<ShapesKey> m_shapesKey;
     double m_needle; // where the screen shows the needle, or is about to
     // A new scale redraws the dial whole, at most five times a second: a
     // meter that changes function faster shows the last one.

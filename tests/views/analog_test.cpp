@@ -1,11 +1,14 @@
 #include "views/analogdial.h"
 #include "views/analogmeterview.h"
+#include "views/canvas.h"
 
 #include "paintspy.h"
 #include "tests/eventwait.h"
 
 #include <QElapsedTimer>
 #include <QImage>
+#include <QLabel>
+#include <QPainter>
 #include <QPixmap>
 #include <QScreen>
 
@@ -301,6 +304,54 @@ TEST(AnalogMeterView, RepaintsOnlyWhatTheNeedleSweeps) {
 // A meter that changes scale with every packet, faster than anyone turns a
 // switch, has its dial redrawn at most five times a second; the dial ends on
 // the last scale with its needle.
+// The dial keeps its lines and arcs drawn and puts a new scale's texts on a
+// copy of them: the picture is still what drawing the dial's items in their
+// order gives, for scales that share the lines and for those that do not.
+TEST(AnalogMeterView, DialShowsItsItemsDrawnInOrder) {
+    State state;
+    state.branding = {"ZRM Bench Tools", "https://zrm.example.org"};
+    AnalogMeterView view(state);
+    view.findChild<QLabel*>(QStringLiteral("picLogo"))->hide();
+    const double scale = Canvas::pixelsPerTwip(view);
+    for (const CurrentReading& reading :
+         {readingOf(12, "V", 20), readingOf(150, "mV", 200), readingOf(-3, "V", 20),
+          readingOf(23.5, "C", 200), readingOf(0.4, "A", 2)}) {
+        state.reading = reading;
+        state.reading.NeedlePercent = std::nan("");
+        view.refresh();
+
+        QPixmap expected(view.size());
+        QPainter painter(&expected);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setFont(view.font());
+        Canvas canvas(painter, scale, view.width() / scale, view.height() / scale, Qt::white,
+                      Qt::black);
+        canvas.clear();
+        const DialTextMetrics metrics{
+            [&canvas](const std::string& t) { return canvas.textWidth(QString::fromStdString(t)); },
+            [&canvas](const std::string& t) { return canvas.textHeight(QString::fromStdString(t)); }};
+        for (const DialItem& item :
+             analogDialDrawing({canvas.width(), canvas.height(), kLogoBottom}, state.reading,
+                               state.branding, std::nan(""), metrics)) {
+            if (const auto* line = std::get_if<DialLine>(&item)) {
+                canvas.line(line->x1, line->y1, line->x2, line->y2);
+            } else if (const auto* arc = std::get_if<DialArc>(&item)) {
+                canvas.arc(arc->cx, arc->cy, arc->radius, arc->startRadians, arc->endRadians);
+            } else if (const auto* circle = std::get_if<DialCircle>(&item)) {
+                canvas.circle(circle->cx, circle->cy, circle->radius);
+            } else {
+                const auto& text = std::get<DialText>(item);
+                canvas.moveTo(text.x, text.y);
+                canvas.print(QString::fromStdString(text.text), false);
+            }
+        }
+        painter.end();
+        EXPECT_EQ(view.grab().toImage().convertToFormat(QImage::Format_RGB32),
+                  expected.toImage().convertToFormat(QImage::Format_RGB32))
+            << reading.AnalogFullScale << " " << reading.ReadingUnit;
+    }
+}
+
 TEST(AnalogMeterView, NewScalesRedrawTheDialAtMostFiveTimesASecond) {
     State state;
     state.reading = readingOf(20);
