@@ -356,6 +356,27 @@ struct GraphWindowFixture : ::testing::Test {
         QApplication::sendEvent(window.picture(), &event);
     }
 
+    // The window shown empty, with room for count samples to plot.
+    void showEmpty(std::int32_t count) {
+        window.show();
+        fill(0, {});
+        state.samples.SampleValues.assign(static_cast<std::size_t>(count) + 1, 0.0);
+        window.pictureImage();
+    }
+
+    // The picture as the screen shows it, and as a whole paint draws it.
+    QImage pictureOnScreen() {
+        QWidget* picture = window.picture();
+        const QPoint at = picture->mapTo(&window, QPoint());
+        return window.screen()
+            ->grabWindow(window.winId(), at.x(), at.y(), picture->width(), picture->height())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    }
+    QImage pictureWholePaint() {
+        return window.picture()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    }
+
     ScaleDialog* openScaleDialog() {
         window.findChild<QPushButton*>("btnSet")->click();
         return window.findChild<ScaleDialog*>();
@@ -574,10 +595,7 @@ TEST_F(GraphWindowFixture, FitYScalesToTheSamplesShownInsteadOfARangeError) {
 }
 
 TEST_F(GraphWindowFixture, AddedSamplesDrawWhatAWholeRepaintDraws) {
-    window.show();
-    fill(0, {});
-    state.samples.SampleValues.assign(301, 0.0);
-    window.pictureImage();
+    showEmpty(300);
     for (int n = 1; n <= 300; ++n)
         plot(n, 4 * std::sin(n / 10.0));
     const QImage added = window.pictureImage();
@@ -608,10 +626,7 @@ TEST_F(GraphWindowFixture, AddedSamplesDrawWhatAWholeRepaintDraws) {
 // A fast meter's samples reach the screen together, at most 25 times a
 // second, and the screen ends up showing every one of them.
 TEST_F(GraphWindowFixture, FastSamplesReachTheScreenTogether) {
-    window.show();
-    fill(0, {});
-    state.samples.SampleValues.assign(41, 0.0);
-    window.pictureImage();
+    showEmpty(40);
     PaintSpy spy(*window.picture());
     QElapsedTimer took;
     took.start();
@@ -624,23 +639,13 @@ TEST_F(GraphWindowFixture, FastSamplesReachTheScreenTogether) {
     test::waitFor([] { return false; }, std::chrono::milliseconds(100));
     EXPECT_LE(spy.painted().size(), allowed);
 
-    QWidget* picture = window.picture();
-    const QPoint at = picture->mapTo(&window, QPoint());
-    EXPECT_EQ(window.screen()
-                  ->grabWindow(window.winId(), at.x(), at.y(), picture->width(),
-                               picture->height())
-                  .toImage()
-                  .convertToFormat(QImage::Format_RGB32),
-              picture->grab().toImage().convertToFormat(QImage::Format_RGB32));
+    EXPECT_EQ(pictureOnScreen(), pictureWholePaint());
 }
 
 // A meter whose range changes with every packet repaints the picture whole at
 // most five times a second, and the screen ends on the last frame.
 TEST_F(GraphWindowFixture, NewFramesFromReadingsRepaintAtMostFiveTimesASecond) {
-    window.show();
-    fill(0, {});
-    state.samples.SampleValues.assign(41, 0.0);
-    window.pictureImage();
+    showEmpty(40);
     PaintSpy spy(*window.picture());
     QElapsedTimer took;
     took.start();
@@ -654,14 +659,7 @@ TEST_F(GraphWindowFixture, NewFramesFromReadingsRepaintAtMostFiveTimesASecond) {
     test::waitFor([] { return false; }, std::chrono::milliseconds(400));
     EXPECT_LE(spy.painted().size(), static_cast<std::size_t>(2 + elapsed / 200));
 
-    QWidget* picture = window.picture();
-    const QPoint at = picture->mapTo(&window, QPoint());
-    EXPECT_EQ(window.screen()
-                  ->grabWindow(window.winId(), at.x(), at.y(), picture->width(),
-                               picture->height())
-                  .toImage()
-                  .convertToFormat(QImage::Format_RGB32),
-              picture->grab().toImage().convertToFormat(QImage::Format_RGB32));
+    EXPECT_EQ(pictureOnScreen(), pictureWholePaint());
 }
 
 TEST_F(GraphWindowFixture, SavesThePictureAsPngAndSvg) {
