@@ -111,6 +111,19 @@ AnalogMeterView::DialKey AnalogMeterView::dialKey() const {
             m_back.rgba()};
 }
 
+void drawDialItem(Canvas& canvas, const DialItem& item) {
+    if (const auto* line = std::get_if<DialLine>(&item)) {
+        canvas.line(line->x1, line->y1, line->x2, line->y2);
+    } else if (const auto* arc = std::get_if<DialArc>(&item)) {
+        canvas.arc(arc->cx, arc->cy, arc->radius, arc->startRadians, arc->endRadians);
+    } else if (const auto* circle = std::get_if<DialCircle>(&item)) {
+        canvas.circle(circle->cx, circle->cy, circle->radius);
+    } else if (const auto* text = std::get_if<DialText>(&item)) {
+        canvas.moveTo(text->x, text->y);
+        canvas.print(QString::fromStdString(text->text), false);
+    }
+}
+
 void AnalogMeterView::drawDial(const DialKey& key) {
     const qreal ratio = key.pixelRatio;
     const double scale = Canvas::pixelsPerTwip(*this);
@@ -147,14 +160,8 @@ void AnalogMeterView::drawDial(const DialKey& key) {
         QPainter painter(&m_shapes);
         Canvas canvas = canvasOn(painter);
         canvas.clear();
-        for (const DialItem& item : shapesKey.shapes) {
-            if (const auto* line = std::get_if<DialLine>(&item))
-                canvas.line(line->x1, line->y1, line->x2, line->y2);
-            else if (const auto* arc = std::get_if<DialArc>(&item))
-                canvas.arc(arc->cx, arc->cy, arc->radius, arc->startRadians, arc->endRadians);
-            else if (const auto* circle = std::get_if<DialCircle>(&item))
-                canvas.circle(circle->cx, circle->cy, circle->radius);
-        }
+        for (const DialItem& item : shapesKey.shapes)
+            drawDialItem(canvas, item);
         m_shapesKey = std::move(shapesKey);
     }
 
@@ -162,10 +169,8 @@ void AnalogMeterView::drawDial(const DialKey& key) {
     QPainter painter(&m_dial);
     Canvas canvas = canvasOn(painter);
     for (const DialItem& item : items)
-        if (const auto* text = std::get_if<DialText>(&item)) {
-            canvas.moveTo(text->x, text->y);
-            canvas.print(QString::fromStdString(text->text), false);
-        }
+        if (std::holds_alternative<DialText>(item))
+            drawDialItem(canvas, item);
     m_dialKey = key;
     ++m_dialDrawings;
 }

@@ -17,6 +17,11 @@ class QLabel;
 
 namespace zrm {
 
+class Canvas;
+
+// Draws one item of the dial in the drawing colour; the needle is drawn apart.
+void drawDialItem(Canvas& canvas, const DialItem& item);
+
 // The needle meter area picAnalog, 7575 by 3735 twips, with the maker's logo
 // picLogo and under it the company name and web address. The dial without its
 // needle is drawn once into a picture and drawn again only when what it shows

@@ -332,19 +332,8 @@ TEST(AnalogMeterView, DialShowsItsItemsDrawnInOrder) {
             [&canvas](const std::string& t) { return canvas.textHeight(QString::fromStdString(t)); }};
         for (const DialItem& item :
              analogDialDrawing({canvas.width(), canvas.height(), kLogoBottom}, state.reading,
-                               state.branding, std::nan(""), metrics)) {
-            if (const auto* line = std::get_if<DialLine>(&item)) {
-                canvas.line(line->x1, line->y1, line->x2, line->y2);
-            } else if (const auto* arc = std::get_if<DialArc>(&item)) {
-                canvas.arc(arc->cx, arc->cy, arc->radius, arc->startRadians, arc->endRadians);
-            } else if (const auto* circle = std::get_if<DialCircle>(&item)) {
-                canvas.circle(circle->cx, circle->cy, circle->radius);
-            } else {
-                const auto& text = std::get<DialText>(item);
-                canvas.moveTo(text.x, text.y);
-                canvas.print(QString::fromStdString(text.text), false);
-            }
-        }
+                               state.branding, std::nan(""), metrics))
+            drawDialItem(canvas, item);
         painter.end();
         EXPECT_EQ(view.grab().toImage().convertToFormat(QImage::Format_RGB32),
                   expected.toImage().convertToFormat(QImage::Format_RGB32))
