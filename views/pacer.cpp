@@ -12,6 +12,10 @@ Pacer::Pacer(std::chrono::milliseconds every, std::function<void()> action,
 }
 
 void Pacer::request() {
+    // Without a grace a waiting run already comes as soon as it may: the
+    // clock need not be read (the list asks once per row of a file read).
+    if (m_grace == 0 && m_timer.isActive())
+        return;
     const qint64 since = m_ran.isValid() ? m_ran.elapsed() : m_every;
     if (since >= m_every)
         runNow();
