@@ -205,6 +205,14 @@ void GraphWindow::DrawGraphFrame() {
         emit rangeValid();
     // Every packet asks for the frame; the picture repaints only when it changed.
     if (!m_cacheValid)
+        repaintSoon();
+}
+
+void GraphWindow::repaintSoon() {
+    m_cacheValid = false;
+    // A hidden window is painted whole when it shows again: readings for it
+    // need not wake the program.
+    if (isVisible())
         m_repaint.request();
 }
 
@@ -215,7 +223,7 @@ void GraphWindow::refresh() {
 
 void GraphWindow::showNewScale() {
     restart();
-    m_repaint.request();
+    repaintSoon();
 }
 
 void GraphWindow::restart() {
@@ -235,8 +243,7 @@ void GraphWindow::PlotGraphPoint(int n) {
     computeFrame();
     const auto line = zrm::PlotGraphPoint(m_state.graph, m_layout, m_state.reading.LastValue, n);
     if (!m_cacheValid || !isVisible()) {
-        m_cacheValid = false;
-        m_repaint.request();
+        repaintSoon();
         return;
     }
     if (!line || n < m_firstSample)

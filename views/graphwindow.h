@@ -179,6 +179,7 @@ class GraphWindow : public QWidget {
     // repaints the picture whole at most five times a second; what the user
     // does repaints it at once.
     Pacer m_repaint;
+    void repaintSoon();
     std::optional<std::int64_t> m_cursorSample;
     std::optional<QPointF> m_dragStart; // twips
     double m_dragFirstSample = 0.0;

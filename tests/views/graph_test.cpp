@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
@@ -22,6 +23,7 @@
 #include <QScreen>
 #include <QShortcut>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
@@ -659,6 +661,45 @@ TEST_F(GraphWindowFixture, NewFramesFromReadingsRepaintAtMostFiveTimesASecond) {
     test::waitFor([] { return false; }, std::chrono::milliseconds(400));
     EXPECT_LE(spy.painted().size(), static_cast<std::size_t>(2 + elapsed / 200));
 
+    EXPECT_EQ(pictureOnScreen(), pictureWholePaint());
+}
+
+// Runs the event loop for a span and counts the timers that go off meanwhile,
+// other than the one that ends the span.
+int timersFiredWithin(std::chrono::milliseconds span) {
+    struct Counter : QObject {
+        const QObject* own = nullptr;
+        int fired = 0;
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            if (event->type() == QEvent::Timer && watched != own)
+                ++fired;
+            return false;
+        }
+    } counter;
+    QEventLoop loop;
+    QTimer end;
+    end.setSingleShot(true);
+    QObject::connect(&end, &QTimer::timeout, &loop, &QEventLoop::quit);
+    counter.own = &end;
+    QApplication::instance()->installEventFilter(&counter);
+    end.start(span);
+    loop.exec();
+    QApplication::instance()->removeEventFilter(&counter);
+    return counter.fired;
+}
+
+TEST_F(GraphWindowFixture, HiddenTakesReadingsWithoutWakingAndShowsThemWhenShown) {
+    showEmpty(40);
+    window.hide();
+    for (int n = 1; n <= 40; ++n) {
+        state.reading.ActiveLimitHigh = n % 2 == 0 ? 5 : 10;
+        window.DrawGraphFrame();
+        plot(n, 4 * std::sin(n / 3.0));
+    }
+    EXPECT_EQ(timersFiredWithin(std::chrono::milliseconds(300)), 0);
+
+    window.show();
+    test::waitFor([] { return false; }, std::chrono::milliseconds(50));
     EXPECT_EQ(pictureOnScreen(), pictureWholePaint());
 }
 
