@@ -42,7 +42,10 @@ class LogoLabel : public QLabel {
 AnalogMeterView::AnalogMeterView(State& state, QWidget* parent)
     : QWidget(parent), m_state(state), m_logo(new LogoLabel(this)),
       m_needle(state.reading.NeedlePercent),
-      m_redraw(std::chrono::milliseconds(200), [this] { update(); }) {
+      m_redraw(std::chrono::milliseconds(200), [this] {
+          m_redrawAsked = true;
+          update();
+      }) {
     const double scale = Canvas::pixelsPerTwip(*this);
     setFixedSize(twipsToPixels(kWidthTwips, scale), twipsToPixels(kHeightTwips, scale));
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -63,7 +66,9 @@ void AnalogMeterView::DrawAnalogMeter() {
     if (!m_dialKey || dialKey() != *m_dialKey) {
         // The needle waits for the dial of its scale.
         m_needle = needle;
-        m_redraw.request();
+        // A whole repaint on its way draws the dial of the latest scale.
+        if (!m_redrawAsked)
+            m_redraw.request();
         return;
     }
     if (needle == m_needle || (std::isnan(needle) && std::isnan(m_needle)))
@@ -190,6 +195,7 @@ QRect AnalogMeterView::needleRect(double percent) const {
 }
 
 void AnalogMeterView::paintEvent(QPaintEvent* event) {
+    m_redrawAsked = false;
     const DialKey key = dialKey();
     if (!m_dialKey || key != *m_dialKey)
         drawDial(key);

@@ -341,6 +341,22 @@ TEST(AnalogMeterView, DialShowsItsItemsDrawnInOrder) {
     }
 }
 
+TEST(AnalogMeterView, OnePacketsNewScaleRepaintsTheDialOnce) {
+    State state;
+    state.reading = readingOf(20);
+    state.reading.NeedlePercent = 10;
+    AnalogMeterView view(state);
+    PaintSpy spy(view);
+    // A packet with a new range and a new function asks twice, then shows.
+    state.reading.AnalogFullScale = 40;
+    view.showNewScale();
+    view.showNewScale();
+    view.DrawAnalogMeter();
+    test::waitFor([] { return false; }, std::chrono::milliseconds(400));
+    ASSERT_EQ(spy.painted().size(), 1u);
+    EXPECT_EQ(spy.painted().front(), QRegion(view.rect()));
+}
+
 TEST(AnalogMeterView, NewScalesRedrawTheDialAtMostFiveTimesASecond) {
     State state;
     state.reading = readingOf(20);

@@ -703,6 +703,20 @@ TEST_F(GraphWindowFixture, HiddenTakesReadingsWithoutWakingAndShowsThemWhenShown
     EXPECT_EQ(pictureOnScreen(), pictureWholePaint());
 }
 
+TEST_F(GraphWindowFixture, OnePacketsNewScaleRepaintsThePictureOnce) {
+    showEmpty(40);
+    // The last repaint long past: the first ask repaints at once.
+    test::waitFor([] { return false; }, std::chrono::milliseconds(300));
+    PaintSpy spy(*window.picture());
+    state.reading.ActiveLimitHigh = 10;
+    window.DrawGraphFrame();
+    window.showNewScale();
+    plot(1, 2);
+    test::waitFor([] { return false; }, std::chrono::milliseconds(400));
+    ASSERT_EQ(spy.painted().size(), 1u);
+    EXPECT_EQ(spy.painted().front(), QRegion(window.picture()->rect()));
+}
+
 TEST_F(GraphWindowFixture, SavesThePictureAsPngAndSvg) {
     fill(50, [](int n) { return n % 7 - 3.0; });
     const QTemporaryDir dir;
