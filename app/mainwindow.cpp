@@ -316,6 +316,9 @@ QString MainWindow::panelText(int panel) const {
 
 void MainWindow::updateClock() {
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    // Within the second shown the tick already waits for the next one.
+    if (now / 1000 == m_clockSecond && m_timer3->isActive())
+        return;
     if (now / 1000 != m_clockSecond) {
         m_clockSecond = now / 1000;
         setPanelText(5, QDateTime::fromMSecsSinceEpoch(now).toString(

@@ -8,8 +8,10 @@
 #include <QPainter>
 #include <QPixmap>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace zrm {
 
@@ -73,9 +75,7 @@ void AnalogMeterView::DrawAnalogMeter() {
     }
     if (needle == m_needle || (std::isnan(needle) && std::isnan(m_needle)))
         return;
-    // One rectangle over both needles: each rectangle of a repainted region
-    // travels to the display as a request of its own.
-    update(needleRect(m_needle).united(needleRect(needle)));
+    update(needleRegion(m_needle, needle));
     m_needle = needle;
 }
 
@@ -180,18 +180,49 @@ void AnalogMeterView::drawDial(const DialKey& key) {
     ++m_dialDrawings;
 }
 
-QRect AnalogMeterView::needleRect(double percent) const {
+QRegion AnalogMeterView::needleRegion(double from, double to) const {
     const double scale = Canvas::pixelsPerTwip(*this);
     const DialGeometry g = dialGeometry(width() / scale, height() / scale);
-    const DialPoint tip = dialPoint(g, needleAngle(percent), g.needleLength);
-    if (!std::isfinite(tip.x) || !std::isfinite(tip.y))
+    struct Line {
+        double x0, y0, x1, y1;
+        double xAt(double y) const { return x0 + (x1 - x0) * (y - y0) / (y1 - y0); }
+    };
+    std::vector<Line> lines;
+    for (const double percent : {from, to}) {
+        const DialPoint tip = dialPoint(g, needleAngle(percent), g.needleLength);
+        if (std::isfinite(tip.x) && std::isfinite(tip.y))
+            lines.push_back({tip.x * scale, tip.y * scale, g.cx * scale, g.cy * scale});
+    }
+    if (lines.empty())
         return {};
-    const QRectF line =
-        QRectF(QPointF(g.cx * scale, g.cy * scale), QPointF(tip.x * scale, tip.y * scale))
-            .normalized();
-    // The centre lies far below the area: only the part above its bottom
-    // edge shows. A margin covers the antialiased edge of the line.
-    return line.toAlignedRect().adjusted(-2, -2, 2, 2).intersected(rect());
+    // A slanted needle's bounding rectangle is mostly dial: the two needles
+    // are covered a band of rows at a time, each band as wide as the needles
+    // are in it. The centre lies far below the area: only the part above the
+    // bottom edge shows. A margin covers the antialiased edge of the line.
+    constexpr int kBand = 16;
+    constexpr int kMargin = 2;
+    double top = height();
+    for (const Line& line : lines)
+        top = std::min(top, line.y0);
+    QRegion region;
+    for (int y = static_cast<int>(std::floor(top)) - kMargin; y < height(); y += kBand) {
+        double left = width();
+        double right = 0;
+        for (const Line& line : lines) {
+            const double y0 = std::max<double>(y, line.y0);
+            const double y1 = std::min<double>(y + kBand, line.y1);
+            if (y0 > y1)
+                continue;
+            for (const double x : {line.xAt(y0), line.xAt(y1)}) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+        }
+        if (left <= right)
+            region += QRect(QPoint(static_cast<int>(std::floor(left)) - kMargin, y),
+                            QPoint(static_cast<int>(std::ceil(right)) + kMargin, y + kBand - 1));
+    }
+    return region & rect();
 }
 
 void AnalogMeterView::paintEvent(QPaintEvent* event) {

@@ -6,6 +6,7 @@
 
 #include <QColor>
 #include <QPixmap>
+#include <QRegion>
 #include <QWidget>
 
 #include <cstdint>
@@ -74,8 +75,8 @@ class AnalogMeterView : public QWidget {
     };
     DialKey dialKey() const;
     void drawDial(const DialKey& key);
-    // The widget pixels a needle at percent can touch.
-    QRect needleRect(double percent) const;
+    // The widget pixels a needle moving between two places can touch.
+    QRegion needleRegion(double from, double to) const;
 
     State& m_state;
     QLabel* m_logo;

@@ -271,7 +271,7 @@ TEST(AnalogMeterView, RepaintsOnlyWhatTheNeedleSweeps) {
     state.reading.NeedlePercent = 15;
     view.DrawAnalogMeter();
     ASSERT_EQ(spy.painted().size(), 1u);
-    EXPECT_LT(areaOf(spy.regions[0]), whole / 4);
+    EXPECT_LT(areaOf(spy.regions[0]), whole / 10);
     EXPECT_EQ(view.dialDrawings(), drawings);
 
     // The screen then shows what a fresh paint shows.
