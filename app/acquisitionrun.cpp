@@ -4,7 +4,6 @@
 #include "files/samplebuffers.h"
 #include "meter/samplingschedule.h"
 
-#include <new>
 #include <string>
 
 using namespace std::chrono_literals;
@@ -101,35 +100,13 @@ bool AcquisitionRun::packetArrived(const Packet& packet) {
     return true;
 }
 
-bool AcquisitionRun::takeFreshBuffers() {
-    Samples& samples = m_state.samples;
-    const auto size = static_cast<std::size_t>(m_state.settings.BufferSize) + 1;
-    try {
-        samples.SampleValues.assign(size, 0.0);
-        samples.SampleTimes.assign(size, DateTime{});
-        samples.SampleAC.assign(size, 0);
-        samples.SampleUnits.assign(size, FixedText<5>{});
-        samples.SampleScale = 1.0;
-    } catch (const std::bad_alloc&) {
-        // The working files still hold the last recording for a save.
-        samples.SampleValues.clear();
-        samples.SampleTimes.clear();
-        samples.SampleAC.clear();
-        samples.SampleUnits.clear();
-        return false;
-    }
-    return true;
-}
-
 void AcquisitionRun::startRecording() {
     RunControl& run = m_state.run;
     Statistics& stats = m_state.stats;
-    if (!takeFreshBuffers()) {
-        stop();
-        m_host.message("Not enough memory for " + std::to_string(m_state.settings.BufferSize) +
-                       " samples; lower the file size.");
-        return;
-    }
+    // The buffers grow with the samples: a large file size costs nothing
+    // until it is filled.
+    emptySampleBuffers(m_state.samples);
+    m_state.samples.SampleScale = 1.0;
     m_state.samples.LogFileNumber = 0;
     stats.StatCount = 1;
     stats.StatMin = stats.StatMax = stats.StatAverage = m_state.reading.LastValue;

@@ -93,9 +93,6 @@ class AcquisitionRun : public QObject {
 
   private:
     bool packetArrived(const Packet& packet);
-    // Zeroed sample buffers of BufferSize + 1 elements; false, with empty
-    // buffers, when there is no memory for them.
-    bool takeFreshBuffers();
     void startRecording();
     void pass(const PacketOutcome& outcome);
     void portLost(const QString& reason);

@@ -171,6 +171,19 @@ TEST_F(RunTest, RolloverToTheNextFileAtTheFileSize) {
     EXPECT_EQ(host.rows.size(), 1u); // the list restarted with the new file
 }
 
+TEST_F(RunTest, BuffersHoldTheSamplesRecordedNotTheFileSize) {
+    start("vFileSize=10000000\n");
+    for (double v : {1.0, 1.1, 1.2})
+        send(v);
+    EXPECT_EQ(state->samples.FileRecordCount, 2);
+    EXPECT_EQ(state->samples.SampleValues[2], 1.2);
+    // Ten million samples would take some 300 MB before the first was kept.
+    EXPECT_LT(state->samples.SampleValues.capacity(), 100000u);
+    EXPECT_LT(state->samples.SampleTimes.capacity(), 100000u);
+    EXPECT_LT(state->samples.SampleAC.capacity(), 100000u);
+    EXPECT_LT(state->samples.SampleUnits.capacity(), 100000u);
+}
+
 TEST_F(RunTest, OneRecordsASingleSampleWithoutContinue) {
     host.continueOn = false;
     start();
