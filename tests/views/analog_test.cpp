@@ -257,12 +257,22 @@ TEST(AnalogMeterView, RepaintShowsOnlyTheCurrentNeedle) {
     EXPECT_EQ(old, 0);
 }
 
-TEST(AnalogMeterView, RepaintsOnlyWhatTheNeedleSweeps) {
-    State state;
-    state.reading = readingOf(20);
-    state.reading.NeedlePercent = 10;
-    AnalogMeterView view(state);
-    PaintSpy spy(view);
+// A shown dial of full scale 20 with its needle at 10 %, its paints watched.
+class ShownDial : public ::testing::Test {
+  protected:
+    static State needleAtTen() {
+        State state;
+        state.reading = readingOf(20);
+        state.reading.NeedlePercent = 10;
+        return state;
+    }
+
+    State state = needleAtTen();
+    AnalogMeterView view{state};
+    PaintSpy spy{view};
+};
+
+TEST_F(ShownDial, RepaintsOnlyWhatTheNeedleSweeps) {
     const long long whole = static_cast<long long>(view.width()) * view.height();
     const int drawings = view.dialDrawings();
 
@@ -295,7 +305,7 @@ TEST(AnalogMeterView, RepaintsOnlyWhatTheNeedleSweeps) {
         const int before = view.dialDrawings();
         change(state, view);
         view.DrawAnalogMeter();
-        ASSERT_TRUE(test::waitFor([&spy] { return !spy.painted().empty(); }));
+        ASSERT_TRUE(test::waitFor([this] { return !spy.painted().empty(); }));
         EXPECT_EQ(spy.regions[0].boundingRect(), view.rect());
         EXPECT_EQ(view.dialDrawings(), before + 1);
     }
@@ -341,12 +351,7 @@ TEST(AnalogMeterView, DialShowsItsItemsDrawnInOrder) {
     }
 }
 
-TEST(AnalogMeterView, OnePacketsNewScaleRepaintsTheDialOnce) {
-    State state;
-    state.reading = readingOf(20);
-    state.reading.NeedlePercent = 10;
-    AnalogMeterView view(state);
-    PaintSpy spy(view);
+TEST_F(ShownDial, OnePacketsNewScaleRepaintsTheDialOnce) {
     // A packet with a new range and a new function asks twice, then shows.
     state.reading.AnalogFullScale = 40;
     view.showNewScale();
@@ -357,12 +362,7 @@ TEST(AnalogMeterView, OnePacketsNewScaleRepaintsTheDialOnce) {
     EXPECT_EQ(spy.painted().front(), QRegion(view.rect()));
 }
 
-TEST(AnalogMeterView, NewScalesRedrawTheDialAtMostFiveTimesASecond) {
-    State state;
-    state.reading = readingOf(20);
-    state.reading.NeedlePercent = 10;
-    AnalogMeterView view(state);
-    PaintSpy spy(view);
+TEST_F(ShownDial, NewScalesRedrawTheDialAtMostFiveTimesASecond) {
     const int before = view.dialDrawings();
     QElapsedTimer clock;
     clock.start();
