@@ -281,7 +281,9 @@ TEST_F(ShownDial, RepaintsOnlyWhatTheNeedleSweeps) {
     state.reading.NeedlePercent = 15;
     view.DrawAnalogMeter();
     ASSERT_EQ(spy.painted().size(), 1u);
-    EXPECT_LT(areaOf(spy.regions[0]), whole / 10);
+    // Its bands follow the slant: a twentieth of the dial, where the one
+    // rectangle over both strips took a seventh.
+    EXPECT_LT(areaOf(spy.regions[0]), whole / 15);
     EXPECT_EQ(view.dialDrawings(), drawings);
 
     // The screen then shows what a fresh paint shows.
