@@ -106,7 +106,6 @@ void AcquisitionRun::startRecording() {
     // The buffers grow with the samples: a large file size costs nothing
     // until it is filled.
     emptySampleBuffers(m_state.samples);
-    m_state.samples.SampleScale = 1.0;
     m_state.samples.LogFileNumber = 0;
     stats.StatCount = 1;
     stats.StatMin = stats.StatMax = stats.StatAverage = m_state.reading.LastValue;

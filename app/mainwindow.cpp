@@ -316,13 +316,13 @@ QString MainWindow::panelText(int panel) const {
 
 void MainWindow::updateClock() {
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    // Within the second shown the tick already waits for the next one.
-    if (now / 1000 == m_clockSecond && m_timer3->isActive())
-        return;
     if (now / 1000 != m_clockSecond) {
         m_clockSecond = now / 1000;
         setPanelText(5, QDateTime::fromMSecsSinceEpoch(now).toString(
                             QStringLiteral("MM/dd HH:mm:ss")));
+    } else if (m_timer3->isActive()) {
+        // Within the second shown the tick already waits for the next one.
+        return;
     }
     // The tick comes a little after the second turns. While the meter sends,
     // a reading has shown the new second by then, in the same repaint as its

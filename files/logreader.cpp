@@ -130,7 +130,6 @@ OpenResult LogFileReader::open(std::string path) {
     Samples& samples = m_state.samples;
     m_capacity = std::max<std::int32_t>(m_state.settings.BufferSize, 0);
     emptySampleBuffers(samples);
-    samples.SampleScale = 1.0;
     m_views.clearList();
 
     m_path = path;

@@ -44,6 +44,7 @@ template <typename T> void truncate(std::vector<T>& buffer, std::size_t length) 
 } // namespace
 
 void emptySampleBuffers(Samples& samples) {
+    samples.SampleScale = 1.0;
     empty(samples.SampleTimes);
     empty(samples.SampleValues);
     empty(samples.SampleAC);

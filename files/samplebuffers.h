@@ -10,7 +10,8 @@ namespace zrm {
 // the samples, up to BufferSize + 1 entries: a recording of a thousand
 // samples takes the memory of a thousand, whatever vFileSize allows.
 
-// Empties the four buffers to index 0 alone and gives their memory back.
+// Empties the four buffers to index 0 alone and gives their memory back; the
+// samples to come are in their own units (SampleScale 1).
 void emptySampleBuffers(Samples& samples);
 
 // Makes room for sample `index` (1 to bufferSize) in all four buffers: a

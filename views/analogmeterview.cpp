@@ -7,11 +7,11 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <vector>
 
 namespace zrm {
 
@@ -44,10 +44,8 @@ class LogoLabel : public QLabel {
 AnalogMeterView::AnalogMeterView(State& state, QWidget* parent)
     : QWidget(parent), m_state(state), m_logo(new LogoLabel(this)),
       m_needle(state.reading.NeedlePercent),
-      m_redraw(std::chrono::milliseconds(200), [this] {
-          m_redrawAsked = true;
-          update();
-      }) {
+      m_redraw(std::chrono::milliseconds(200), [this] { update(); },
+               std::chrono::milliseconds::zero(), Pacer::Ends::WhenSettled) {
     const double scale = Canvas::pixelsPerTwip(*this);
     setFixedSize(twipsToPixels(kWidthTwips, scale), twipsToPixels(kHeightTwips, scale));
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -68,9 +66,7 @@ void AnalogMeterView::DrawAnalogMeter() {
     if (!m_dialKey || dialKey() != *m_dialKey) {
         // The needle waits for the dial of its scale.
         m_needle = needle;
-        // A whole repaint on its way draws the dial of the latest scale.
-        if (!m_redrawAsked)
-            m_redraw.request();
+        m_redraw.request();
         return;
     }
     if (needle == m_needle || (std::isnan(needle) && std::isnan(m_needle)))
@@ -187,7 +183,7 @@ QRegion AnalogMeterView::needleRegion(double from, double to) const {
         double x0, y0, x1, y1;
         double xAt(double y) const { return x0 + (x1 - x0) * (y - y0) / (y1 - y0); }
     };
-    std::vector<Line> lines;
+    QVarLengthArray<Line, 2> lines;
     for (const double percent : {from, to}) {
         const DialPoint tip = dialPoint(g, needleAngle(percent), g.needleLength);
         if (std::isfinite(tip.x) && std::isfinite(tip.y))
@@ -226,7 +222,8 @@ QRegion AnalogMeterView::needleRegion(double from, double to) const {
 }
 
 void AnalogMeterView::paintEvent(QPaintEvent* event) {
-    m_redrawAsked = false;
+    // A whole repaint on its way draws the dial of the latest scale.
+    m_redraw.settled();
     const DialKey key = dialKey();
     if (!m_dialKey || key != *m_dialKey)
         drawDial(key);

@@ -99,7 +99,6 @@ class AnalogMeterView : public QWidget {
     // A new scale redraws the dial whole, at most five times a second: a
     // meter that changes function faster shows the last one.
     Pacer m_redraw;
-    bool m_redrawAsked = false; // a whole repaint is on its way
     int m_dialDrawings = 0;
 };
 

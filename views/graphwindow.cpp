@@ -70,11 +70,8 @@ GraphWindow::GraphWindow(State& state, QWidget* mainWindow)
           this, mainWindow,
           {PlacementSide::Below, PlacementSide::Right, PlacementSide::Above, PlacementSide::Left}),
       m_segments(std::chrono::milliseconds(40), [this] { showNewSegments(); }),
-      m_repaint(std::chrono::milliseconds(200),
-                [this] {
-                    m_repaintAsked = true;
-                    m_pic->update();
-                }),
+      m_repaint(std::chrono::milliseconds(200), [this] { m_pic->update(); },
+                std::chrono::milliseconds::zero(), Pacer::Ends::WhenSettled),
       m_message(messageBoxHandler(this)) {
     setObjectName(QStringLiteral("frmGraph"));
     setWindowTitle(QStringLiteral("Graph"));
@@ -215,8 +212,8 @@ void GraphWindow::DrawGraphFrame() {
 void GraphWindow::repaintSoon() {
     m_cacheValid = false;
     // A hidden window is painted whole when it shows again: readings for it
-    // need not wake the program. A repaint on its way draws the latest frame.
-    if (isVisible() && !m_repaintAsked)
+    // need not wake the program.
+    if (isVisible())
         m_repaint.request();
 }
 
@@ -367,7 +364,8 @@ QImage GraphWindow::pictureImage() {
 }
 
 void GraphWindow::paintPicture(QPainter& painter) {
-    m_repaintAsked = false;
+    // A repaint on its way draws the latest frame.
+    m_repaint.settled();
     painter.drawImage(QPointF(0, 0), pictureImage());
     // The buffer may have been replaced since the pointer last moved.
     if (!m_cursorSample || !m_layout.drawn || *m_cursorSample > sampleCount())

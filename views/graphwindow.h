@@ -179,7 +179,6 @@ class GraphWindow : public QWidget {
     // repaints the picture whole at most five times a second; what the user
     // does repaints it at once.
     Pacer m_repaint;
-    bool m_repaintAsked = false; // a whole repaint is on its way
     void repaintSoon();
     std::optional<std::int64_t> m_cursorSample;
     std::optional<QPointF> m_dragStart; // twips

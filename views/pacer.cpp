@@ -5,13 +5,16 @@
 namespace zrm {
 
 Pacer::Pacer(std::chrono::milliseconds every, std::function<void()> action,
-             std::chrono::milliseconds grace)
-    : m_every(every.count()), m_grace(grace.count()), m_action(std::move(action)) {
+             std::chrono::milliseconds grace, Ends ends)
+    : m_every(every.count()), m_grace(grace.count()), m_settles(ends == Ends::WhenSettled),
+      m_action(std::move(action)) {
     m_timer.setSingleShot(true);
     QObject::connect(&m_timer, &QTimer::timeout, [this] { runNow(); });
 }
 
 void Pacer::request() {
+    if (m_unsettled)
+        return;
     // Without a grace a waiting run already comes as soon as it may: the
     // clock need not be read (the list asks once per row of a file read).
     if (m_grace == 0 && m_timer.isActive())
@@ -26,6 +29,7 @@ void Pacer::request() {
 void Pacer::runNow() {
     m_timer.stop();
     m_ran.start();
+    m_unsettled = m_settles;
     m_action();
 }
 

@@ -14,8 +14,14 @@ namespace zrm {
 // it along instead of a wake-up of its own.
 class Pacer {
   public:
+    // Where a run's work ends: with its action, or when settled() is called,
+    // for an action that only asks for work done later (a repaint). Until
+    // then the work on its way takes later asks along.
+    enum class Ends { WithAction, WhenSettled };
+
     Pacer(std::chrono::milliseconds every, std::function<void()> action,
-          std::chrono::milliseconds grace = std::chrono::milliseconds::zero());
+          std::chrono::milliseconds grace = std::chrono::milliseconds::zero(),
+          Ends ends = Ends::WithAction);
     Pacer(const Pacer&) = delete;
     Pacer& operator=(const Pacer&) = delete;
 
@@ -24,10 +30,14 @@ class Pacer {
     void runNow();
     // Forgets a run that was asked for.
     void cancel() { m_timer.stop(); }
+    // The work of the last run is done: asks start runs again.
+    void settled() { m_unsettled = false; }
 
   private:
     qint64 m_every;
     qint64 m_grace;
+    bool m_settles;
+    bool m_unsettled = false;
     std::function<void()> m_action;
     QTimer m_timer;
     QElapsedTimer m_ran;
