@@ -2,39 +2,39 @@
 
 #include <QPainter>
 #include <QTextLine>
-#include <QTextOption>
+
+#include <cmath>
 
 namespace zrm {
 
 CellText::CellText(const QString& text, const QFont& font) : m_text(text) {
-    auto layout = std::make_shared<QTextLayout>(text, font);
-    // The options and positions QPainter::drawText gives a single line.
-    QTextOption option;
-    option.setFlags(QTextOption::IncludeTrailingSpaces);
-    option.setAlignment(Qt::AlignLeft);
-    layout->setTextOption(option);
-    layout->setCacheEnabled(true);
-    layout->beginLayout();
-    QTextLine line = layout->createLine();
-    if (line.isValid()) {
-        line.setLineWidth(1e6);
-        line.setPosition(QPointF(0, 0));
-        m_width = line.naturalTextWidth();
-        m_height = line.height();
+    layOut(font);
+}
+
+CellText::CellText(const QString& text, PlainShaper& shaper) : m_text(text) {
+    if (std::optional<ShapedLine> line = shaper.shape(text)) {
+        m_glyphs = std::move(line->run);
+        m_measures = line->measures;
+    } else {
+        layOut(shaper.font());
     }
-    layout->endLayout();
-    m_layout = std::move(layout);
+}
+
+void CellText::layOut(const QFont& font) {
+    LineLayout line = layOutLine(m_text, font);
+    m_layout = std::move(line.layout);
+    m_measures = line.measures;
 }
 
 void CellText::draw(QPainter& painter, const QRect& cell, Qt::Alignment alignment) const {
-    if (m_layout->lineCount() == 0)
+    if (m_layout ? m_layout->lineCount() == 0 : m_glyphs.isEmpty())
         return;
     const QRectF r(cell);
     qreal y = 0;
     if (alignment & Qt::AlignBottom)
-        y = r.height() - m_height;
+        y = r.height() - m_measures.height;
     else if (alignment & Qt::AlignVCenter)
-        y = (r.height() - m_height) / 2;
+        y = (r.height() - m_measures.height) / 2;
     // The clip test takes the natural width, the position the advance.
     const auto offset = [&r, alignment](qreal width) {
         if (alignment & Qt::AlignRight)
@@ -43,14 +43,21 @@ void CellText::draw(QPainter& painter, const QRect& cell, Qt::Alignment alignmen
             return (r.width() - width) / 2;
         return qreal(0);
     };
-    const QTextLine line = m_layout->lineAt(0);
-    const qreal x = offset(line.horizontalAdvance());
-    const bool fits = r.contains(QRectF(r.x() + offset(m_width), r.y() + y, m_width, m_height));
+    const qreal x = offset(m_measures.advance);
+    const bool fits = r.contains(QRectF(r.x() + offset(m_measures.width), r.y() + y, m_measures.width, m_measures.height));
     if (!fits) {
         painter.save();
         painter.setClipRect(r, Qt::IntersectClip);
     }
-    line.draw(&painter, QPointF(r.x() + x, r.y() + y));
+    const QPointF origin(r.x() + x, r.y() + y);
+    if (m_layout) {
+        m_layout->lineAt(0).draw(&painter, origin);
+    } else {
+        // A layout cuts the origin to whole 64ths of a pixel, towards zero,
+        // and places its glyphs from there; a centred line can start between.
+        const auto toFixed = [](qreal v) { return std::trunc(v * 64) / 64; };
+        painter.drawGlyphRun(QPointF(toFixed(origin.x()), toFixed(origin.y())), m_glyphs);
+    }
     if (!fits)
         painter.restore();
 }

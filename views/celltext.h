@@ -1,9 +1,11 @@
 #pragma once
 
+#include "views/plainshaper.h"
+
 #include <QFont>
+#include <QGlyphRun>
 #include <QRect>
 #include <QString>
-#include <QTextLayout>
 
 #include <memory>
 
@@ -14,21 +16,25 @@ namespace zrm {
 // A line of text shaped once and drawn in a cell as QPainter::drawText(rect,
 // alignment, text) draws it, to the pixel. Shaping is most of the cost of
 // drawing a text; the list redraws the same rows for every new one it shows.
-// Copies share the shaped layout.
+// Copies share the shaped layout. Plain text shaped by a PlainShaper is drawn
+// from its glyphs alone.
 class CellText {
   public:
     CellText(const QString& text, const QFont& font);
+    CellText(const QString& text, PlainShaper& shaper);
 
     void draw(QPainter& painter, const QRect& cell, Qt::Alignment alignment) const;
     const QString& text() const { return m_text; }
     // Pixels the text takes.
-    qreal width() const { return m_width; }
+    qreal width() const { return m_measures.width; }
 
   private:
+    void layOut(const QFont& font);
+
     QString m_text;
-    std::shared_ptr<const QTextLayout> m_layout;
-    qreal m_width = 0;
-    qreal m_height = 0;
+    std::shared_ptr<const QTextLayout> m_layout; // none when drawn from m_glyphs
+    QGlyphRun m_glyphs;
+    LineMeasures m_measures;
 };
 
 } // namespace zrm

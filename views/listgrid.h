@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -122,6 +123,7 @@ class ListGrid : public QAbstractScrollArea {
     // once held, so following the newest row shapes only the rows that came
     // in; the others are drawn from here.
     std::map<int, std::vector<CellText>> m_shaped;
+    std::optional<PlainShaper> m_shaper; // for the font, made at first use
 };
 
 } // namespace zrm

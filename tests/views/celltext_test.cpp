@@ -9,41 +9,84 @@
 namespace zrm {
 namespace {
 
-// A cell drawn from its shaped text has the pixels QPainter::drawText gives:
-// the alignments of the list, texts that fit, overflow or are empty, a cell
-// at an odd place.
+// A printable ASCII character followed by every one, and last: each kerning
+// pair and ligature of the font, and the overhang of the last glyph.
+QString everyPair(QChar first) {
+    QString text;
+    for (char16_t second = 0x20; second < 0x7f; ++second)
+        text += QString(first) + QChar(second);
+    return text + first;
+}
+
+// A cell drawn from its shaped text has the pixels QPainter::drawText gives,
+// whether shaped by a layout or from the glyphs a PlainShaper knows: the
+// alignments of the list, texts that fit, overflow or are empty, a cell at an
+// odd place, kerned pairs ("AV", "r."), a ligature ("fi", left to the
+// layout), characters outside ASCII, an overhanging last glyph ("mV").
 TEST(CellText, DrawsAsDrawTextDoes) {
     const QString texts[] = {QStringLiteral(" 12"),
                              QStringLiteral("-1234.5678 kohm"),
                              QStringLiteral("AC  0L V "),
                              QString::fromUtf8(" 4 \u00b5F"),
                              QStringLiteral("12/13/2026 06:54:31 and a text far wider than its cell"),
-                             QString()};
+                             QString(),
+                             QStringLiteral("Average:62936.2978mV"),
+                             QStringLiteral("AVAVA Wr. y- Ty"),
+                             QStringLiteral("fit fly"),
+                             QStringLiteral("  ")};
     const Qt::Alignment alignments[] = {Qt::AlignRight | Qt::AlignVCenter, Qt::AlignCenter,
                                         Qt::AlignLeft | Qt::AlignTop,
                                         Qt::AlignHCenter | Qt::AlignBottom};
     const QRect cells[] = {QRect(3, 17, 110, 16), QRect(0, 0, 37, 13), QRect(11, 5, 160, 23)};
     QFont font = QApplication::font();
+    PlainShaper shaper(font);
     for (const QString& text : texts)
         for (Qt::Alignment alignment : alignments)
             for (const QRect& cell : cells) {
                 QImage expected(200, 50, QImage::Format_ARGB32_Premultiplied);
-                QImage drawn(expected.size(), expected.format());
                 expected.fill(Qt::white);
-                drawn.fill(Qt::white);
                 {
                     QPainter painter(&expected);
                     painter.setFont(font);
                     painter.drawText(cell, static_cast<int>(alignment), text);
                 }
-                {
+                for (const CellText& shaped : {CellText(text, font), CellText(text, shaper)}) {
+                    QImage drawn(expected.size(), expected.format());
+                    drawn.fill(Qt::white);
                     QPainter painter(&drawn);
-                    CellText(text, font).draw(painter, cell, alignment);
+                    shaped.draw(painter, cell, alignment);
+                    painter.end();
+                    EXPECT_EQ(drawn, expected)
+                        << text.toStdString() << " in " << cell.x() << "," << cell.y() << " "
+                        << cell.width() << "x" << cell.height() << " aligned " << alignment;
                 }
-                EXPECT_EQ(drawn, expected) << text.toStdString() << " in " << cell.x() << ","
-                                           << cell.y() << " " << cell.width() << "x"
-                                           << cell.height() << " aligned " << alignment;
             }
+}
+
+// Shaped from known glyphs, every pair of characters in two fonts draws and
+// measures as its layout does.
+TEST(CellText, PlainShapingMatchesTheLayout) {
+    QFont bold = QApplication::font();
+    bold.setPixelSize(17);
+    bold.setBold(true);
+    const auto drawnIn = [](const CellText& text, const QRect& cell) {
+        QImage image(cell.right() + 5, cell.bottom() + 5, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        text.draw(painter, cell, Qt::AlignRight | Qt::AlignVCenter);
+        return image;
+    };
+    for (const QFont& font : {QApplication::font(), bold}) {
+        PlainShaper shaper(font);
+        for (char16_t first = 0x20; first < 0x7f; ++first) {
+            const QString text = everyPair(QChar(first));
+            const CellText laidOut(text, font);
+            const CellText shaped(text, shaper);
+            EXPECT_EQ(shaped.width(), laidOut.width()) << text.toStdString();
+            const QRect cell(2, 3, static_cast<int>(laidOut.width()) + 10, 30);
+            EXPECT_EQ(drawnIn(shaped, cell), drawnIn(laidOut, cell)) << text.toStdString();
+        }
+    }
 }
 
 } // namespace
