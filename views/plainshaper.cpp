@@ -65,16 +65,39 @@ const PlainShaper::Glyph& PlainShaper::glyph(int code) {
     return g;
 }
 
+float& PlainShaper::kerningEntry(int first, int second) {
+    return m_kerning[static_cast<std::size_t>((first - kFirst) * kCount + second - kFirst)];
+}
+
+bool PlainShaper::learnKerning(const QString& text) {
+    const QList<QGlyphRun> runs = layOutLine(text, m_font).layout->glyphRuns();
+    QList<quint32> expected;
+    for (const QChar ch : text)
+        expected.push_back(glyph(ch.unicode()).index);
+    if (runs.size() != 1 || runs[0].glyphIndexes() != expected)
+        return false;
+    const QList<QPointF> positions = runs[0].positions();
+    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+        const int first = text[i].unicode();
+        kerningEntry(first, text[i + 1].unicode()) = static_cast<float>(
+            positions[i + 1].x() - positions[i].x() - glyph(first).advance);
+    }
+    return true;
+}
+
 std::optional<qreal> PlainShaper::kerning(int first, int second) {
-    float& k = m_kerning[static_cast<std::size_t>((first - kFirst) * kCount + second - kFirst)];
+    float& k = kerningEntry(first, second);
     if (std::isnan(k)) {
-        const QList<QGlyphRun> runs =
-            layOutLine(QString(QChar(first)) + QChar(second), m_font).layout->glyphRuns();
-        const QList<quint32> expected{glyph(first).index, glyph(second).index};
-        if (runs.size() == 1 && runs[0].glyphIndexes() == expected)
-            k = static_cast<float>(runs[0].positions()[1].x() - runs[0].positions()[0].x() -
-                                   glyph(first).advance);
-        else
+        // One layout learns the character's pairs with every plain character,
+        // either way round; a row with a pair the font joins is learnt a
+        // pair at a time.
+        QString row(1, QChar(first));
+        for (int other = kFirst; other < kFirst + kCount; ++other)
+            if (glyph(other).plain) {
+                row += QChar(other);
+                row += QChar(first);
+            }
+        if (!learnKerning(row) && !learnKerning(QString(QChar(first)) + QChar(second)))
             k = kJoined;
     }
     if (std::isinf(k))

@@ -37,9 +37,9 @@ struct ShapedLine {
 };
 
 // Shapes plain text (printable ASCII) in one font as a text layout shapes it,
-// without one: each character's glyph and advance and each pair's kerning are
-// taken from the layout once, the first time they occur, and a line is then
-// their sum. The readings, times and statistics the program shows are made of
+// without one: each character's glyph and advance and its kerning with every
+// other are taken from a layout once, the first time they occur, and a line
+// is then their sum. The readings, times and statistics the program shows are made of
 // a few dozen characters; a layout per text spends most of a repaint's time
 // finding the same glyphs again. A pair the font joins into one glyph (a
 // ligature such as "fi") or a character from another font is left to the
@@ -66,6 +66,10 @@ class PlainShaper {
     const Glyph& glyph(int code);
     // Kerning between two plain characters, or none when the font joins them.
     std::optional<qreal> kerning(int first, int second);
+    float& kerningEntry(int first, int second);
+    // Takes the kerning of each pair in text from its layout; false when the
+    // layout's glyphs are not the characters' own.
+    bool learnKerning(const QString& text);
 
     QFont m_font;
     std::optional<QRawFont> m_raw;
