@@ -272,14 +272,10 @@ QRegion DigitalDisplayView::changedCells(const DigitalImage& a, const DigitalIma
     // A digit repaints the segments that went on or off, not its whole box:
     // the repaint travels to the display pixel by pixel.
     for (std::size_t i = 0; i < kDigitBoxes.size(); ++i) {
-        QRectF changed;
-        forEachSegment(kDigitBoxes[i], segmentsOf(a.lblData[i]) ^ segmentsOf(b.lblData[i]),
-                       [&changed](const QPolygonF& segment) {
-                           changed |= segment.boundingRect();
-                       });
-        if (!changed.isEmpty())
-            region += pixelRect({changed.x(), changed.y(), changed.width(), changed.height()},
-                                scale);
+        const int segments = segmentsOf(a.lblData[i]) ^ segmentsOf(b.lblData[i]);
+        for (std::size_t s = 0; s < m_segmentRects[i].size(); ++s)
+            if (segments & (1 << s))
+                region += m_segmentRects[i][s];
     }
     for (std::size_t i = 0; i < kDotBoxes.size(); ++i)
         if (a.lblDot[i] != b.lblDot[i])
@@ -322,6 +318,12 @@ DigitalDisplayView::DigitalDisplayView(const CurrentReading& reading, QWidget* p
         m_labelRects[i] =
             labelRect(kAnnunciators[i].box, scale, QString::fromUtf16(kAnnunciators[i].text),
                       kAnnunciators[i].points);
+    for (std::size_t i = 0; i < kDigitBoxes.size(); ++i)
+        for (std::size_t s = 0; s < m_segmentRects[i].size(); ++s)
+            forEachSegment(kDigitBoxes[i], 1 << s, [&](const QPolygonF& segment) {
+                const QRectF r = segment.boundingRect();
+                m_segmentRects[i][s] = pixelRect({r.x(), r.y(), r.width(), r.height()}, scale);
+            });
 }
 
 void DigitalDisplayView::ShowDigitalReading() {

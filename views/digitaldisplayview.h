@@ -18,7 +18,7 @@ namespace zrm {
 // LCD with four seven-segment digits, three points, the minus sign, the text
 // annunciators, the symbol pictures and the temperature indication. It shows
 // every segment lit until the first packet, then the last packet taken. A
-// new reading repaints only the digits, points and annunciators that changed.
+// new reading repaints only the segments, points and annunciators that changed.
 class DigitalDisplayView : public QWidget {
     Q_OBJECT
   public:
@@ -53,6 +53,8 @@ class DigitalDisplayView : public QWidget {
     DigitalImage m_image;
     bool m_showsReading = false;
     std::array<QRect, 16> m_labelRects; // annunciator labels, text included
+    // Pixels each segment of each digit covers, by digit and segment bit.
+    std::array<std::array<QRect, 7>, 4> m_segmentRects;
     QColor m_fore{0, 0, 255};
     QColor m_back{255, 255, 192};
 };

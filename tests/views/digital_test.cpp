@@ -237,9 +237,8 @@ TEST(DigitalDisplayView, ForegroundColoursOnlyDigitsPointsAndMinus) {
 }
 
 // What the screen shows after a run of partial repaints equals a fresh paint of
-// the last reading; a reading that changes nothing repaints nothing, one
-// digit repaints little more than its own cell, and a digit that lights one
-// more segment little more than that segment.
+// the last reading; a reading that changes nothing repaints nothing, and a
+// digit repaints little more than the segments that went on or off.
 TEST(DigitalDisplayView, RepaintsOnlyChangedCells) {
     const CurrentReading readings[] = {
         readingOf(bits({0, 2, 4, 11, 12, 17, 18, 20}), 0, {1, 2, 3, 4}),
@@ -259,7 +258,9 @@ TEST(DigitalDisplayView, RepaintsOnlyChangedCells) {
     reading = readings[1];
     view.ShowDigitalReading();
     ASSERT_EQ(spy.painted().size(), 1u);
-    EXPECT_LT(areaOf(spy.regions[0]), whole / 6);
+    // 4 to 5: the top, upper right and bottom segments, not the cell between
+    // them (a fiftieth of the display, where the cell took a twenty-third).
+    EXPECT_LT(areaOf(spy.regions[0]), whole / 40);
     spy.settle();
 
     reading = readingOf(bits({0, 2, 4, 11, 12, 17, 18, 20}), 0, {1, 2, 3, 6}); // 5 to 6
