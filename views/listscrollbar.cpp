@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QSignalBlocker>
 #include <QStyle>
 #include <QStyleOptionSlider>
 
@@ -40,7 +41,15 @@ void ListScrollBar::setRangeQuietly(int maximum, int pageStep, int value) {
     // asking for one itself.
     setAttribute(Qt::WA_UpdatesDisabled, true);
     setPageStep(pageStep);
-    setRange(0, maximum);
+    {
+        // The scroll area hears of every new range through a queued call
+        // that lays out its bars, to show or hide this one. A range that
+        // grows from one that needed the bar changes neither that nor the
+        // value: the call is spared (the value's own signal still goes out).
+        const bool quiet = this->maximum() > 0 && maximum >= this->maximum() && minimum() == 0;
+        const QSignalBlocker blocker(quiet ? this : nullptr);
+        setRange(0, maximum);
+    }
     setValue(value);
     setAttribute(Qt::WA_UpdatesDisabled, false);
     if (look() != m_shown)
