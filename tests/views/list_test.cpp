@@ -107,6 +107,29 @@ TEST(ListWindow, GridFollowsTheNewestRowOnlyFromTheBottom) {
     EXPECT_EQ(grid->topRow(), 0);
 }
 
+// The scroll bar shows once the rows outgrow the grid, stays while they grow
+// and goes when they are cleared.
+TEST(ListWindow, ScrollBarShowsWhileTheRowsOutgrowTheGrid) {
+    ListWindow list(nullptr);
+    ListGrid* grid = list.grid();
+    list.clearRows();
+    list.show();
+    const auto barShownAfter = [&](int rows) {
+        for (int i = 0; i < rows; ++i)
+            list.addRow(QStringLiteral(" %1\t 1 V\t12/05 15:04:05").arg(list.rowCount()));
+        grid->showNewRows();
+        QApplication::processEvents();
+        return grid->verticalScrollBar()->isVisible();
+    };
+    EXPECT_FALSE(barShownAfter(2));
+    EXPECT_TRUE(barShownAfter(100));
+    EXPECT_TRUE(barShownAfter(100));
+    list.clearRows();
+    QApplication::processEvents();
+    EXPECT_FALSE(grid->verticalScrollBar()->isVisible());
+    EXPECT_TRUE(barShownAfter(100));
+}
+
 // The grid keeps the shaped texts of the rows in view; what it draws is what a
 // grid that never drew other rows draws, after the rows were cleared and
 // filled anew, the font changed or the view scrolled.
