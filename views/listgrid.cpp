@@ -71,6 +71,9 @@ std::string_view ListRows::cell(int row, int column) const {
 ListGrid::ListGrid(const ListRows& rows, QWidget* parent)
     : QAbstractScrollArea(parent), m_rows(rows),
       m_newRows(kShowRowsEvery, [this] { takeNewRows(); }) {
+    // The grid paints every pixel it repaints: the viewport's own background
+    // under a new row would be filled twice.
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     setVerticalScrollBar(new ListScrollBar(Qt::Vertical));
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
