@@ -14,10 +14,7 @@ namespace zrm {
 
 ListScrollBar::ListScrollBar(Qt::Orientation orientation, QWidget* parent)
     : QScrollBar(orientation, parent),
-      m_repaint(std::chrono::milliseconds(kRepaintEveryMs), [this] {
-          if (look() != m_shown)
-              update();
-      },
+      m_repaint(std::chrono::milliseconds(kRepaintEveryMs), [this] { showLook(); },
       // Rows come with readings: a later one takes the repaint along.
       std::chrono::milliseconds(kGraceMs)) {}
 
@@ -27,6 +24,23 @@ ListScrollBar::Look ListScrollBar::look() const {
     return {style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider,
                                     this),
             value() == minimum(), value() == maximum()};
+}
+
+void ListScrollBar::showLook() {
+    const Look now = look();
+    if (now == m_shown)
+        return;
+    // A handle that moved along the groove repaints where it was and where it
+    // is: the groove and arrows elsewhere look as they did. At an end the
+    // arrows change too.
+    if (now.atMinimum == m_shown.atMinimum && now.atMaximum == m_shown.atMaximum) {
+        constexpr int kShadow = 2;
+        update((m_shown.handle | now.handle).adjusted(-kShadow, -kShadow, kShadow, kShadow) &
+               rect());
+        m_shown = now;
+    } else {
+        update();
+    }
 }
 
 void ListScrollBar::setRangeQuietly(int maximum, int pageStep, int value) {

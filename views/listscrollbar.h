@@ -10,8 +10,9 @@ namespace zrm {
 // The list's scroll bar. It takes a new range for every row the list shows.
 // Redrawing its gradients each time costs more than drawing the rows, so it
 // repaints only when the handle moves or reaches or leaves an end, and for
-// new rows at most once a second: a handle a pixel shorter is no news. What
-// the user does with the bar shows at once.
+// new rows at most once a second: a handle a pixel shorter is no news. A
+// handle that moved repaints its old and new place only. What the user does
+// with the bar shows at once.
 class ListScrollBar : public QScrollBar {
   public:
     explicit ListScrollBar(Qt::Orientation orientation, QWidget* parent = nullptr);
@@ -33,10 +34,12 @@ class ListScrollBar : public QScrollBar {
         bool operator==(const Look&) const = default;
     };
     Look look() const;
+    // Repaints what differs between the look shown and the current one.
+    void showLook();
 
     static constexpr int kBandLines = 64;
 
-    Look m_shown; // as last painted whole
+    Look m_shown; // as painted, or on its way to the screen
     Pacer m_repaint;
 };
 

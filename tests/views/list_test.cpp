@@ -243,6 +243,22 @@ TEST(ListScrollBar, RepaintsOnlyWhenItsLookChangesAndAtMostOnceASecond) {
               bar.grab().toImage().convertToFormat(QImage::Format_RGB32));
 }
 
+// A handle that moves along the groove repaints its old and new place, and
+// the screen then shows the bar as a whole paint does.
+TEST(ListScrollBar, AMovedHandleRepaintsItsOldAndNewPlaceOnly) {
+    ListScrollBar bar(Qt::Vertical);
+    bar.resize(16, 400);
+    bar.setRangeQuietly(100, 30, 50);
+    PaintSpy spy(bar);
+
+    bar.setRangeQuietly(200, 30, 60);
+    ASSERT_TRUE(test::waitFor([&spy] { return !spy.painted().empty(); }));
+    EXPECT_LT(areaOf(spy.regions[0]), 16 * 400 / 2);
+    spy.settle();
+    EXPECT_EQ(bar.screen()->grabWindow(bar.winId()).toImage().convertToFormat(QImage::Format_RGB32),
+              bar.grab().toImage().convertToFormat(QImage::Format_RGB32));
+}
+
 // Drawn in bands to keep its fills on the GUI thread, the bar looks exactly
 // as Qt's own, with the handle anywhere and long or short.
 TEST(ListScrollBar, DrawsWhatAPlainScrollBarDraws) {
