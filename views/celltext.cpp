@@ -44,7 +44,8 @@ void CellText::draw(QPainter& painter, const QRect& cell, Qt::Alignment alignmen
         return qreal(0);
     };
     const qreal x = offset(m_measures.advance);
-    const bool fits = r.contains(QRectF(r.x() + offset(m_measures.width), r.y() + y, m_measures.width, m_measures.height));
+    const bool fits = r.contains(
+        QRectF(r.x() + offset(m_measures.width), r.y() + y, m_measures.width, m_measures.height));
     if (!fits) {
         painter.save();
         painter.setClipRect(r, Qt::IntersectClip);

@@ -79,8 +79,8 @@ bool PlainShaper::learnKerning(const QString& text) {
     const QList<QPointF> positions = runs[0].positions();
     for (qsizetype i = 0; i + 1 < text.size(); ++i) {
         const int first = text[i].unicode();
-        kerningEntry(first, text[i + 1].unicode()) = static_cast<float>(
-            positions[i + 1].x() - positions[i].x() - glyph(first).advance);
+        kerningEntry(first, text[i + 1].unicode()) =
+            static_cast<float>(positions[i + 1].x() - positions[i].x() - glyph(first).advance);
     }
     return true;
 }
