@@ -289,10 +289,7 @@ TEST_F(ShownDial, RepaintsOnlyWhatTheNeedleSweeps) {
     // The screen then shows what a fresh paint shows.
     spy.settle();
     AnalogMeterView fresh(state);
-    const QImage shown =
-        view.screen()->grabWindow(view.winId()).toImage().convertToFormat(QImage::Format_RGB32);
-    const QImage expected = fresh.grab().toImage().convertToFormat(QImage::Format_RGB32);
-    EXPECT_EQ(shown, expected);
+    EXPECT_EQ(onScreen(view), paintedWhole(fresh));
 
     // A needle that stays where it is repaints nothing.
     spy.settle();
@@ -380,8 +377,7 @@ TEST_F(ShownDial, NewScalesRedrawTheDialAtMostFiveTimesASecond) {
     EXPECT_GE(view.dialDrawings() - before, 2);
 
     AnalogMeterView fresh(state);
-    EXPECT_EQ(view.screen()->grabWindow(view.winId()).toImage().convertToFormat(QImage::Format_RGB32),
-              fresh.grab().toImage().convertToFormat(QImage::Format_RGB32));
+    EXPECT_EQ(onScreen(view), paintedWhole(fresh));
 }
 
 } // namespace

@@ -239,8 +239,7 @@ TEST(ListScrollBar, RepaintsOnlyWhenItsLookChangesAndAtMostOnceASecond) {
     EXPECT_EQ(spy.regions.size(), 1u) << "two new ranges, one paint";
 
     // The screen then shows what a whole paint of the last range shows.
-    EXPECT_EQ(bar.screen()->grabWindow(bar.winId()).toImage().convertToFormat(QImage::Format_RGB32),
-              bar.grab().toImage().convertToFormat(QImage::Format_RGB32));
+    EXPECT_EQ(onScreen(bar), paintedWhole(bar));
 }
 
 // A handle that moves along the groove repaints its old and new place, and
@@ -255,8 +254,7 @@ TEST(ListScrollBar, AMovedHandleRepaintsItsOldAndNewPlaceOnly) {
     ASSERT_TRUE(test::waitFor([&spy] { return !spy.painted().empty(); }));
     EXPECT_LT(areaOf(spy.regions[0]), 16 * 400 / 2);
     spy.settle();
-    EXPECT_EQ(bar.screen()->grabWindow(bar.winId()).toImage().convertToFormat(QImage::Format_RGB32),
-              bar.grab().toImage().convertToFormat(QImage::Format_RGB32));
+    EXPECT_EQ(onScreen(bar), paintedWhole(bar));
 }
 
 // Drawn in bands to keep its fills on the GUI thread, the bar looks exactly

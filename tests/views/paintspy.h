@@ -2,9 +2,11 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QImage>
 #include <QObject>
 #include <QPaintEvent>
 #include <QRegion>
+#include <QScreen>
 #include <QWidget>
 
 #include <vector>
@@ -46,6 +48,16 @@ class PaintSpy : public QObject {
   private:
     QWidget& m_widget;
 };
+
+// What the screen shows of a shown top-level widget, and what a whole paint
+// of a widget gives, in one format to compare.
+inline QImage onScreen(QWidget& widget) {
+    return widget.screen()->grabWindow(widget.winId()).toImage().convertToFormat(
+        QImage::Format_RGB32);
+}
+inline QImage paintedWhole(QWidget& widget) {
+    return widget.grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
 
 // Pixels of a region, to compare it with the widget's area.
 inline long long areaOf(const QRegion& region) {
