@@ -11,12 +11,12 @@ CellText::CellText(const QString& text, const QFont& font) : m_text(text) {
     layOut(font);
 }
 
-CellText::CellText(const QString& text, PlainShaper& shaper) : m_text(text) {
-    if (std::optional<ShapedLine> line = shaper.shape(text)) {
+CellText::CellText(const QString& text, const QFont& font, PlainShaper& shaper) : m_text(text) {
+    if (std::optional<ShapedLine> line = shaper.shape(text, font)) {
         m_glyphs = std::move(line->run);
         m_measures = line->measures;
     } else {
-        layOut(shaper.font());
+        layOut(font);
     }
 }
 

@@ -21,7 +21,7 @@ namespace zrm {
 class CellText {
   public:
     CellText(const QString& text, const QFont& font);
-    CellText(const QString& text, PlainShaper& shaper);
+    CellText(const QString& text, const QFont& font, PlainShaper& shaper);
 
     void draw(QPainter& painter, const QRect& cell, Qt::Alignment alignment) const;
     const QString& text() const { return m_text; }

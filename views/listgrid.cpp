@@ -275,8 +275,6 @@ const std::vector<CellText>& ListGrid::shapedRow(int row) {
         const auto above = m_shaped.find(row - 1);
         std::vector<CellText> cells;
         cells.reserve(kColumns);
-        if (!m_shaper)
-            m_shaper.emplace(font());
         for (int c = 0; c < kColumns; ++c) {
             const std::string_view text = m_rows.cell(row, c);
             const QString cell = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -285,7 +283,7 @@ const std::vector<CellText>& ListGrid::shapedRow(int row) {
             if (same && same->text() == cell)
                 cells.push_back(*same);
             else
-                cells.emplace_back(cell, *m_shaper);
+                cells.emplace_back(cell, font(), m_shaper);
         }
         found = m_shaped.emplace(row, std::move(cells)).first;
     }
@@ -293,10 +291,8 @@ const std::vector<CellText>& ListGrid::shapedRow(int row) {
 }
 
 void ListGrid::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::FontChange) {
+    if (event->type() == QEvent::FontChange)
         m_shaped.clear();
-        m_shaper.reset();
-    }
     QAbstractScrollArea::changeEvent(event);
 }
 

@@ -13,7 +13,6 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -123,7 +122,7 @@ class ListGrid : public QAbstractScrollArea {
     // once held, so following the newest row shapes only the rows that came
     // in; the others are drawn from here.
     std::map<int, std::vector<CellText>> m_shaped;
-    std::optional<PlainShaper> m_shaper; // for the font, made at first use
+    PlainShaper m_shaper;
 };
 
 } // namespace zrm

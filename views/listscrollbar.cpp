@@ -60,7 +60,7 @@ void ListScrollBar::setRangeQuietly(int maximum, int pageStep, int value) {
         // that lays out its bars, to show or hide this one. A range that
         // grows from one that needed the bar changes neither that nor the
         // value: the call is spared (the value's own signal still goes out).
-        const bool quiet = this->maximum() > 0 && maximum >= this->maximum() && minimum() == 0;
+        const bool quiet = this->maximum() > 0 && maximum >= this->maximum();
         const QSignalBlocker blocker(quiet ? this : nullptr);
         setRange(0, maximum);
     }

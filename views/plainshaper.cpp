@@ -6,6 +6,7 @@
 #include <QTextLine>
 #include <QTextOption>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -38,8 +39,14 @@ constexpr float kJoined = std::numeric_limits<float>::infinity();
 
 } // namespace
 
-PlainShaper::PlainShaper(const QFont& font)
-    : m_font(font), m_kerning(static_cast<std::size_t>(kCount * kCount), kUnknown) {}
+PlainShaper::PlainShaper() : m_kerning(static_cast<std::size_t>(kCount * kCount), kUnknown) {}
+
+void PlainShaper::startOver(const QFont& font) {
+    m_font = font;
+    m_raw.reset();
+    m_glyphs = {};
+    std::fill(m_kerning.begin(), m_kerning.end(), kUnknown);
+}
 
 const PlainShaper::Glyph& PlainShaper::glyph(int code) {
     Glyph& g = m_glyphs[static_cast<std::size_t>(code - kFirst)];
@@ -105,7 +112,9 @@ std::optional<qreal> PlainShaper::kerning(int first, int second) {
     return k;
 }
 
-std::optional<ShapedLine> PlainShaper::shape(const QString& text) {
+std::optional<ShapedLine> PlainShaper::shape(const QString& text, const QFont& font) {
+    if (font != m_font)
+        startOver(font);
     QList<quint32> indexes;
     QList<QPointF> positions;
     indexes.reserve(text.size());
@@ -114,7 +123,10 @@ std::optional<ShapedLine> PlainShaper::shape(const QString& text) {
     int previous = 0;
     for (const QChar ch : text) {
         const int code = ch.unicode();
-        if (code < kFirst || code >= kFirst + kCount || !glyph(code).plain)
+        if (code < kFirst || code >= kFirst + kCount)
+            return std::nullopt;
+        const Glyph& g = glyph(code);
+        if (!g.plain)
             return std::nullopt;
         if (previous != 0) {
             const std::optional<qreal> k = kerning(previous, code);
@@ -122,7 +134,6 @@ std::optional<ShapedLine> PlainShaper::shape(const QString& text) {
                 return std::nullopt;
             x += *k;
         }
-        const Glyph& g = glyph(code);
         indexes.push_back(g.index);
         positions.push_back(QPointF(x, m_ascent));
         x += g.advance;

@@ -39,18 +39,18 @@ struct ShapedLine {
 // Shapes plain text (printable ASCII) in one font as a text layout shapes it,
 // without one: each character's glyph and advance and its kerning with every
 // other are taken from a layout once, the first time they occur, and a line
-// is then their sum. The readings, times and statistics the program shows are made of
-// a few dozen characters; a layout per text spends most of a repaint's time
-// finding the same glyphs again. A pair the font joins into one glyph (a
-// ligature such as "fi") or a character from another font is left to the
-// layout.
+// is then their sum. The readings, times and statistics the program shows are
+// made of a few dozen characters; a layout per text spends most of a
+// repaint's time finding the same glyphs again. A pair the font joins into one
+// glyph (a ligature such as "fi") or a character from another font is left to
+// the layout. Asked for another font, it starts learning again.
 class PlainShaper {
   public:
-    explicit PlainShaper(const QFont& font);
+    PlainShaper();
 
-    const QFont& font() const { return m_font; }
-    // The line for text, or none for a text only a layout shapes right.
-    std::optional<ShapedLine> shape(const QString& text);
+    // The line for text in font, or none for a text only a layout shapes
+    // right.
+    std::optional<ShapedLine> shape(const QString& text, const QFont& font);
 
   private:
     static constexpr int kFirst = 0x20;
@@ -63,6 +63,7 @@ class PlainShaper {
         qreal advance = 0;
         qreal overhang = 0;
     };
+    void startOver(const QFont& font);
     const Glyph& glyph(int code);
     // Kerning between two plain characters, or none when the font joins them.
     std::optional<qreal> kerning(int first, int second);

@@ -21,10 +21,8 @@ void StatusPanel::showText(const QString& text) {
 }
 
 const CellText& StatusPanel::shaped() const {
-    if (!m_shaper)
-        m_shaper.emplace(font());
     if (!m_shaped || m_shaped->text() != text())
-        m_shaped.emplace(text(), *m_shaper);
+        m_shaped.emplace(text(), font(), m_shaper);
     return *m_shaped;
 }
 
@@ -59,10 +57,8 @@ void StatusPanel::paintEvent(QPaintEvent*) {
 }
 
 void StatusPanel::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::FontChange) {
+    if (event->type() == QEvent::FontChange)
         m_shaped.reset();
-        m_shaper.reset();
-    }
     QLabel::changeEvent(event);
 }
 

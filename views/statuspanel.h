@@ -29,7 +29,7 @@ class StatusPanel : public QLabel {
     const CellText& shaped() const;
 
     mutable std::optional<CellText> m_shaped;
-    mutable std::optional<PlainShaper> m_shaper; // for the font, made at first use
+    mutable PlainShaper m_shaper;
 };
 
 } // namespace zrm

@@ -39,7 +39,7 @@ TEST(CellText, DrawsAsDrawTextDoes) {
                                         Qt::AlignHCenter | Qt::AlignBottom};
     const QRect cells[] = {QRect(3, 17, 110, 16), QRect(0, 0, 37, 13), QRect(11, 5, 160, 23)};
     QFont font = QApplication::font();
-    PlainShaper shaper(font);
+    PlainShaper shaper;
     for (const QString& text : texts)
         for (Qt::Alignment alignment : alignments)
             for (const QRect& cell : cells) {
@@ -50,7 +50,7 @@ TEST(CellText, DrawsAsDrawTextDoes) {
                     painter.setFont(font);
                     painter.drawText(cell, static_cast<int>(alignment), text);
                 }
-                for (const CellText& shaped : {CellText(text, font), CellText(text, shaper)}) {
+                for (const CellText& shaped : {CellText(text, font), CellText(text, font, shaper)}) {
                     QImage drawn(expected.size(), expected.format());
                     drawn.fill(Qt::white);
                     QPainter painter(&drawn);
@@ -76,12 +76,13 @@ TEST(CellText, PlainShapingMatchesTheLayout) {
         text.draw(painter, cell, Qt::AlignRight | Qt::AlignVCenter);
         return image;
     };
+    // One shaper for both: asked for the second font it starts again.
+    PlainShaper shaper;
     for (const QFont& font : {QApplication::font(), bold}) {
-        PlainShaper shaper(font);
         for (char16_t first = 0x20; first < 0x7f; ++first) {
             const QString text = everyPair(QChar(first));
             const CellText laidOut(text, font);
-            const CellText shaped(text, shaper);
+            const CellText shaped(text, font, shaper);
             EXPECT_EQ(shaped.width(), laidOut.width()) << text.toStdString();
             const QRect cell(2, 3, static_cast<int>(laidOut.width()) + 10, 30);
             EXPECT_EQ(drawnIn(shaped, cell), drawnIn(laidOut, cell)) << text.toStdString();
