@@ -3,12 +3,14 @@
 #include "views/canvas.h"
 
 #include <QFontMetrics>
+#include <QPaintEngine>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygonF>
 
 #include <array>
+#include <cmath>
 #include <utility>
 
 namespace zrm {
@@ -125,8 +127,7 @@ QPolygonF verticalSegment(double x, double y1, double y2) {
 }
 
 // The segments of a glyph in a digit box, in twips.
-template <typename Draw>
-void forEachSegment(const TwipBox& box, int segments, Draw draw) {
+template <typename Draw> void forEachSegment(const TwipBox& box, int segments, Draw draw) {
     const double h = kStroke / 2;
     const double left = box.left + kGlyphIndent + h;
     const double right = box.left + kGlyphIndent + kGlyphWidth - h;
@@ -151,9 +152,8 @@ void forEachSegment(const TwipBox& box, int segments, Draw draw) {
 
 // Painter already scaled to twips.
 void drawGlyph(QPainter& painter, const TwipBox& box, int segments) {
-    forEachSegment(box, segments, [&painter](const QPolygonF& segment) {
-        painter.drawPolygon(segment);
-    });
+    forEachSegment(box, segments,
+                   [&painter](const QPolygonF& segment) { painter.drawPolygon(segment); });
 }
 
 void drawDot(QPainter& painter, const TwipBox& box) {
@@ -261,6 +261,17 @@ QRect labelRect(const TwipBox& box, double scale, const QString& text, double po
 
 } // namespace
 
+void paintDigitSegments(QPainter& painter, double pixelsPerTwip, std::size_t place,
+                        const std::string& caption, const QColor& fore) {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.scale(pixelsPerTwip, pixelsPerTwip);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(fore);
+    drawGlyph(painter, kDigitBoxes.at(place), segmentsOf(caption));
+    painter.restore();
+}
+
 QRect DigitalDisplayView::temperatureLetterRect(const std::string& letter) const {
     return labelRect(kTemperatureLetterBox, Canvas::pixelsPerTwip(*this),
                      QString::fromStdString(letter), 12);
@@ -318,12 +329,14 @@ DigitalDisplayView::DigitalDisplayView(const CurrentReading& reading, QWidget* p
         m_labelRects[i] =
             labelRect(kAnnunciators[i].box, scale, QString::fromUtf16(kAnnunciators[i].text),
                       kAnnunciators[i].points);
-    for (std::size_t i = 0; i < kDigitBoxes.size(); ++i)
+    for (std::size_t i = 0; i < kDigitBoxes.size(); ++i) {
+        m_digitRects[i] = pixelRect(kDigitBoxes[i], scale);
         for (std::size_t s = 0; s < m_segmentRects[i].size(); ++s)
             forEachSegment(kDigitBoxes[i], 1 << s, [&](const QPolygonF& segment) {
                 const QRectF r = segment.boundingRect();
                 m_segmentRects[i][s] = pixelRect({r.x(), r.y(), r.width(), r.height()}, scale);
             });
+    }
 }
 
 void DigitalDisplayView::ShowDigitalReading() {
@@ -334,6 +347,7 @@ void DigitalDisplayView::ShowDigitalReading() {
 void DigitalDisplayView::setColors(const QColor& fore, const QColor& back) {
     m_fore = fore;
     m_back = back;
+    m_digitPictures = {};
     update();
 }
 
@@ -345,6 +359,62 @@ void DigitalDisplayView::setTemperatureLetter(const QString& letter) {
     showImage(image);
 }
 
+void DigitalDisplayView::drawDigits(QPainter& painter, const QRegion& region) {
+    const qreal ratio = devicePixelRatioF();
+    const double scale = Canvas::pixelsPerTwip(*this);
+    if (ratio != std::floor(ratio)) {
+        // A picture would sit at another fraction of a device pixel than the
+        // digit it stands for: the segments are filled in place.
+        const QRect area = region.boundingRect();
+        for (std::size_t i = 0; i < kDigitBoxes.size(); ++i)
+            if (m_digitRects[i].intersects(area))
+                paintDigitSegments(painter, scale, i, m_image.lblData[i], m_fore);
+        return;
+    }
+    const QPaintDevice* device = painter.paintEngine()->paintDevice();
+    const QImage::Format format = device && device->devType() == QInternal::Image
+                                      ? static_cast<const QImage*>(device)->format()
+                                      : QImage::Format_ARGB32_Premultiplied;
+    if (format != m_pictureFormat || ratio != m_pictureRatio) {
+        m_digitPictures = {};
+        m_pictureFormat = format;
+        m_pictureRatio = ratio;
+    }
+    // A rectangle of the region at a time: one picture under a clip of many
+    // rectangles is blended span by span, and past some 95 lines by helper
+    // threads that are waited for.
+    painter.save();
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    for (const QRect& part : region)
+        for (std::size_t i = 0; i < kDigitBoxes.size(); ++i) {
+            const QRect cell = m_digitRects[i];
+            const QRect shown = part & cell;
+            if (shown.isEmpty() || segmentsOf(m_image.lblData[i]) == 0)
+                continue;
+            const QImage& picture = digitPicture(i, m_image.lblData[i]);
+            painter.drawImage(shown, picture,
+                              QRectF(QPointF(shown.topLeft() - cell.topLeft()) * ratio,
+                                     QSizeF(shown.size()) * ratio));
+        }
+    painter.restore();
+}
+
+const QImage& DigitalDisplayView::digitPicture(std::size_t digit, const std::string& caption) {
+    QImage& picture = m_digitPictures[digit][static_cast<std::size_t>(segmentsOf(caption))];
+    if (!picture.isNull())
+        return picture;
+    // The digit as a paint in place draws it: the same background, the same
+    // antialiased segments at the same fraction of a pixel.
+    const QRect cell = m_digitRects[digit];
+    picture = QImage(cell.size() * m_pictureRatio, m_pictureFormat);
+    picture.setDevicePixelRatio(m_pictureRatio);
+    picture.fill(m_back);
+    QPainter painter(&picture);
+    painter.translate(-cell.topLeft());
+    paintDigitSegments(painter, Canvas::pixelsPerTwip(*this), digit, caption, m_fore);
+    return picture;
+}
+
 void DigitalDisplayView::paintEvent(QPaintEvent* event) {
     // Only the cells that meet the repainted area are drawn.
     const QRect area = event->rect();
@@ -354,15 +424,13 @@ void DigitalDisplayView::paintEvent(QPaintEvent* event) {
     };
     QPainter painter(this);
     painter.fillRect(area, m_back);
+    drawDigits(painter, event->region());
     painter.setRenderHint(QPainter::Antialiasing);
 
     painter.save();
     painter.scale(scale, scale);
     painter.setPen(Qt::NoPen);
     painter.setBrush(m_fore);
-    for (std::size_t i = 0; i < kDigitBoxes.size(); ++i)
-        if (meets(kDigitBoxes[i]))
-            drawGlyph(painter, kDigitBoxes[i], segmentsOf(m_image.lblData[i]));
     for (std::size_t i = 0; i < kDotBoxes.size(); ++i)
         if (m_image.lblDot[i] && meets(kDotBoxes[i]))
             drawDot(painter, kDotBoxes[i]);

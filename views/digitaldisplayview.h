@@ -4,6 +4,7 @@
 #include "views/digitalreading.h"
 
 #include <QColor>
+#include <QImage>
 #include <QRect>
 #include <QRegion>
 #include <QString>
@@ -11,6 +12,8 @@
 
 #include <array>
 #include <string>
+
+class QPainter;
 
 namespace zrm {
 
@@ -48,6 +51,9 @@ class DigitalDisplayView : public QWidget {
     void showImage(const DigitalImage& image);
     QRegion changedCells(const DigitalImage& a, const DigitalImage& b) const;
     QRect temperatureLetterRect(const std::string& letter) const;
+    // Copies the digits' pictures into the parts of region they meet.
+    void drawDigits(QPainter& painter, const QRegion& region);
+    const QImage& digitPicture(std::size_t digit, const std::string& caption);
 
     const CurrentReading& m_reading;
     DigitalImage m_image;
@@ -55,8 +61,20 @@ class DigitalDisplayView : public QWidget {
     std::array<QRect, 16> m_labelRects; // annunciator labels, text included
     // Pixels each segment of each digit covers, by digit and segment bit.
     std::array<std::array<QRect, 7>, 4> m_segmentRects;
+    std::array<QRect, 4> m_digitRects;
+    // Each digit's picture of each set of segments it has shown, drawn once
+    // in the format of the surface it is copied to: a new reading copies
+    // pixels where it would fill antialiased polygons.
+    std::array<std::array<QImage, 128>, 4> m_digitPictures;
+    QImage::Format m_pictureFormat = QImage::Format_Invalid;
+    qreal m_pictureRatio = 0;
     QColor m_fore{0, 0, 255};
     QColor m_back{255, 255, 192};
 };
+
+// Fills the segments that show caption ("0" to "9", "L" or blank) in the
+// display's digit place 0 to 3, on a painter in the display's pixels.
+void paintDigitSegments(QPainter& painter, double pixelsPerTwip, std::size_t place,
+                        const std::string& caption, const QColor& fore);
 
 } // namespace zrm

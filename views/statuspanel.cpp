@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QFontMetrics>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QStyle>
 
@@ -30,12 +31,14 @@ qreal StatusPanel::textWidth() const {
     return shaped().width();
 }
 
-void StatusPanel::paintEvent(QPaintEvent*) {
+void StatusPanel::paintEvent(QPaintEvent* event) {
     // As a label draws a plain text: the frame, then the text in the contents
-    // less the margin and, beside a frame, an indent of half an "x".
+    // less the margin and, beside a frame, an indent of half an "x". A new
+    // text repaints the contents alone, and the frame around them stays.
     QPainter painter(this);
-    painter.fillRect(rect(), palette().brush(QPalette::Window));
-    drawFrame(&painter);
+    painter.fillRect(event->rect(), palette().brush(QPalette::Window));
+    if (!contentsRect().contains(event->rect()))
+        drawFrame(&painter);
     QRect area = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
     const Qt::Alignment align = QStyle::visualAlignment(layoutDirection(), alignment());
     int indentation = indent();
@@ -51,8 +54,8 @@ void StatusPanel::paintEvent(QPaintEvent*) {
         if (align & Qt::AlignBottom)
             area.setBottom(area.bottom() - indentation);
     }
-    painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled,
-                                   foregroundRole()));
+    painter.setPen(
+        palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, foregroundRole()));
     shaped().draw(painter, area, align);
 }
 

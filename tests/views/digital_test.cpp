@@ -1,9 +1,11 @@
+#include "views/canvas.h"
 #include "views/digitaldisplayview.h"
 #include "views/digitalreading.h"
 
 #include "paintspy.h"
 
 #include <QImage>
+#include <QPainter>
 #include <QPixmap>
 #include <QScreen>
 
@@ -232,6 +234,38 @@ TEST(DigitalDisplayView, ForegroundColoursOnlyDigitsPointsAndMinus) {
         } else {
             EXPECT_EQ(found.fore, 0) << r.name;
             EXPECT_GT(found.blue, 0) << r.name;
+        }
+    }
+}
+
+// Digits are copied from pictures drawn once per glyph and place: a display
+// of digits alone has the pixels of the same segments filled in place, for
+// every glyph in every place, and after a change of colours.
+TEST(DigitalDisplayView, DigitsLookAsTheirSegmentsFilledInPlace) {
+    const std::pair<QColor, QColor> colours[] = {{QColor(0, 0, 255), QColor(255, 255, 192)},
+                                                 {QColor(0, 160, 0), QColor(20, 20, 20)}};
+    CurrentReading reading;
+    DigitalDisplayView view(reading);
+    for (const auto& [fore, back] : colours) {
+        view.setColors(fore, back);
+        for (std::uint8_t first = 0; first <= 10; ++first) {
+            reading = readingOf(0, 255,
+                                {first, std::uint8_t((first + 1) % 11),
+                                 std::uint8_t((first + 2) % 11), std::uint8_t((first + 3) % 11)});
+            view.ShowDigitalReading();
+            const QImage shown = view.grab().toImage();
+            QImage filled(shown.size(), shown.format());
+            filled.fill(back);
+            QPainter painter(&filled);
+            for (std::size_t place = 0; place < 4; ++place)
+                paintDigitSegments(painter, Canvas::pixelsPerTwip(view), place,
+                                   view.image().lblData[place], fore);
+            painter.end();
+            // No flags: a temperature, its degree ring and letter right of the digits.
+            const QRect digits(0, 0, static_cast<int>(6200 * Canvas::pixelsPerTwip(view)),
+                               shown.height());
+            EXPECT_EQ(shown.copy(digits), filled.copy(digits))
+                << int(first) << " on " << qPrintable(back.name());
         }
     }
 }

@@ -4,9 +4,9 @@
 #include <QImage>
 #include <QLabel>
 #include <QMainWindow>
-#include <QStatusBar>
 #include <QPixmap>
 #include <QScreen>
+#include <QStatusBar>
 #include <QStyle>
 #include <QStyleFactory>
 
@@ -70,6 +70,10 @@ TEST(StatusPanel, InAStatusBarLooksAsALabelThere) {
             QApplication::processEvents();
         return window.screen()->grabWindow(window.winId()).toImage();
     };
+    EXPECT_EQ(onScreen(withPanel), onScreen(withLabel));
+    // A new text repaints inside the frame; the screen shows the same.
+    label->setText(QStringLiteral("Max:130.1mV"));
+    panel->showText(QStringLiteral("Max:130.1mV"));
     EXPECT_EQ(onScreen(withPanel), onScreen(withLabel));
 }
 
