@@ -27,6 +27,8 @@ class CellText {
     const QString& text() const { return m_text; }
     // Pixels the text takes.
     qreal width() const { return m_measures.width; }
+    // Drawn from glyphs placed by a PlainShaper, not from a text layout.
+    bool plain() const { return !m_layout; }
 
   private:
     void layOut(const QFont& font);

@@ -6,6 +6,9 @@
 #include <QPainter>
 #include <QStyle>
 
+#include <algorithm>
+#include <cmath>
+
 namespace zrm {
 
 StatusPanel::StatusPanel(QWidget* parent) : QLabel(parent) {
@@ -17,8 +20,47 @@ StatusPanel::StatusPanel(QWidget* parent) : QLabel(parent) {
 void StatusPanel::showText(const QString& text) {
     if (text == this->text())
         return;
-    m_shaped.reset();
+    const CellText& before = shaped();
+    CellText after(text, font(), m_shaper);
+    const QRect changed = changedPart(before, after);
+    m_shaped = std::move(after);
+    if (testAttribute(Qt::WA_UpdatesDisabled)) {
+        setText(text);
+        return;
+    }
+    // The label repaints all its contents for a new text; the attribute alone,
+    // unlike setUpdatesEnabled, holds that back without asking for a repaint.
+    setAttribute(Qt::WA_UpdatesDisabled, true);
     setText(text);
+    setAttribute(Qt::WA_UpdatesDisabled, false);
+    update(changed);
+}
+
+QRect StatusPanel::changedPart(const CellText& before, const CellText& after) {
+    // The statistics and the clock change in their last characters: a text
+    // drawn from the left repaints from the last character the two share,
+    // which a changed neighbour may kern against or overhang, to the end of
+    // the longer one. Other texts repaint the contents.
+    const QRect contents = contentsRect();
+    const Qt::Alignment align = QStyle::visualAlignment(layoutDirection(), alignment());
+    if (!(align & Qt::AlignLeft) || !before.plain() || !after.plain())
+        return contents;
+    const QString& a = before.text();
+    const QString& b = after.text();
+    qsizetype shared = 0;
+    while (shared < a.size() && shared < b.size() && a[shared] == b[shared])
+        ++shared;
+    if (shared < 2)
+        return contents;
+    const std::optional<ShapedLine> kept = m_shaper.shape(a.left(shared - 1), font());
+    if (!kept)
+        return contents;
+    constexpr int kInk = 2;
+    const QRect area = textArea();
+    const int left = area.left() + static_cast<int>(std::floor(kept->measures.advance)) - kInk;
+    const int right =
+        area.left() + static_cast<int>(std::ceil(std::max(before.width(), after.width()))) + kInk;
+    return QRect(QPoint(left, contents.top()), QPoint(right, contents.bottom())) & contents;
 }
 
 const CellText& StatusPanel::shaped() const {
@@ -34,11 +76,17 @@ qreal StatusPanel::textWidth() const {
 void StatusPanel::paintEvent(QPaintEvent* event) {
     // As a label draws a plain text: the frame, then the text in the contents
     // less the margin and, beside a frame, an indent of half an "x". A new
-    // text repaints the contents alone, and the frame around them stays.
+    // text repaints within the contents, and the frame around them stays.
     QPainter painter(this);
     painter.fillRect(event->rect(), palette().brush(QPalette::Window));
     if (!contentsRect().contains(event->rect()))
         drawFrame(&painter);
+    painter.setPen(
+        palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, foregroundRole()));
+    shaped().draw(painter, textArea(), QStyle::visualAlignment(layoutDirection(), alignment()));
+}
+
+QRect StatusPanel::textArea() const {
     QRect area = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
     const Qt::Alignment align = QStyle::visualAlignment(layoutDirection(), alignment());
     int indentation = indent();
@@ -54,9 +102,7 @@ void StatusPanel::paintEvent(QPaintEvent* event) {
         if (align & Qt::AlignBottom)
             area.setBottom(area.bottom() - indentation);
     }
-    painter.setPen(
-        palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, foregroundRole()));
-    shaped().draw(painter, area, align);
+    return area;
 }
 
 void StatusPanel::changeEvent(QEvent* event) {

@@ -27,6 +27,10 @@ class StatusPanel : public QLabel {
 
   private:
     const CellText& shaped() const;
+    // The contents less the margin and the indent: where the text is drawn.
+    QRect textArea() const;
+    // Where the panel looks different with after than with before.
+    QRect changedPart(const CellText& before, const CellText& after);
 
     mutable std::optional<CellText> m_shaped;
     mutable PlainShaper m_shaper;

@@ -1,5 +1,7 @@
 #include "views/statuspanel.h"
 
+#include "paintspy.h"
+
 #include <QApplication>
 #include <QImage>
 #include <QLabel>
@@ -75,6 +77,53 @@ TEST(StatusPanel, InAStatusBarLooksAsALabelThere) {
     label->setText(QStringLiteral("Max:130.1mV"));
     panel->showText(QStringLiteral("Max:130.1mV"));
     EXPECT_EQ(onScreen(withPanel), onScreen(withLabel));
+}
+
+// A new text repaints from the last character it shares with the one shown
+// to the end of the longer, and the screen then shows what a whole paint
+// does; a text drawn by a layout, or not from the left, repaints the contents.
+TEST(StatusPanel, ANewTextRepaintsWhereItDiffers) {
+    struct Change {
+        const char* before;
+        const char* after;
+        int percent; // of the contents repainted at most; 100: all of them
+    };
+    const Change changes[] = {
+        {"Max:125.8mV", "Max:125.9mV", 30},       {"12/13 07:17:41", "12/13 07:17:42", 30},
+        {"Max:125.8mV", "Max:1258.13mV", 50},     {"Max:1258.13mV", "Max:9mV", 75},
+        {"Avg:12.7V", "Avg:12.7A", 30},           {"WAVE LTA", "WAVE LTV", 50},
+        {"Max:125.8mV", "Max:125.8\u00b5V", 100}, {"Min:1", "Max:1", 100},
+    };
+    std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
+    QMainWindow window;
+    auto* panel = new StatusPanel;
+    window.setStyle(fusion.get());
+    window.statusBar()->setStyle(fusion.get());
+    panel->setStyle(fusion.get());
+    panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    panel->setFixedSize(150, 20);
+    window.statusBar()->addWidget(panel);
+    window.resize(300, 80);
+    window.show();
+    for (bool rightAligned : {false, true}) {
+        panel->setAlignment(rightAligned ? Qt::AlignRight | Qt::AlignVCenter
+                                         : Qt::AlignLeft | Qt::AlignVCenter);
+        for (const Change& c : changes) {
+            panel->showText(QString::fromUtf8(c.before));
+            PaintSpy spy(*panel);
+            const QString after = QString::fromUtf8(c.after);
+            panel->showText(after);
+            ASSERT_EQ(spy.painted().size(), 1u) << c.after;
+            const long long contents = areaOf(QRegion(panel->contentsRect()));
+            if (c.percent < 100 && !rightAligned)
+                EXPECT_LE(areaOf(spy.regions[0]) * 100, contents * c.percent)
+                    << c.before << " to " << c.after;
+            else
+                EXPECT_EQ(areaOf(spy.regions[0]), contents) << c.before << " to " << c.after;
+            spy.settle();
+            EXPECT_EQ(onScreen(window), paintedWhole(window)) << c.before << " to " << c.after;
+        }
+    }
 }
 
 } // namespace
