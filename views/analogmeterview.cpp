@@ -2,6 +2,7 @@
 
 #include "views/analogdial.h"
 #include "views/canvas.h"
+#include "views/imagediff.h"
 
 #include <QLabel>
 #include <QPaintEvent>
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace zrm {
 
@@ -44,8 +46,7 @@ class LogoLabel : public QLabel {
 AnalogMeterView::AnalogMeterView(State& state, QWidget* parent)
     : QWidget(parent), m_state(state), m_logo(new LogoLabel(this)),
       m_needle(state.reading.NeedlePercent),
-      m_redraw(std::chrono::milliseconds(200), [this] { update(); },
-               std::chrono::milliseconds::zero(), Pacer::Ends::WhenSettled) {
+      m_redraw(std::chrono::milliseconds(200), [this] { showDial(); }) {
     const double scale = Canvas::pixelsPerTwip(*this);
     setFixedSize(twipsToPixels(kWidthTwips, scale), twipsToPixels(kHeightTwips, scale));
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -63,9 +64,8 @@ void AnalogMeterView::DrawAnalogMeter() {
     CurrentReading& reading = m_state.reading;
     reading.NeedleLast = reading.NeedlePercent;
     const double needle = reading.NeedlePercent;
-    if (!m_dialKey || dialKey() != *m_dialKey) {
+    if (m_dialStale || !m_dialKey || dialKey() != *m_dialKey) {
         // The needle waits for the dial of its scale.
-        m_needle = needle;
         m_redraw.request();
         return;
     }
@@ -81,8 +81,31 @@ void AnalogMeterView::refresh() {
 }
 
 void AnalogMeterView::showNewScale() {
-    m_dialKey.reset();
+    m_dialStale = true;
     DrawAnalogMeter();
+}
+
+void AnalogMeterView::showDial() {
+    if (m_dial.isNull()) {
+        // The first paint draws the first dial.
+        update();
+        return;
+    }
+    const double needle = m_state.reading.NeedlePercent;
+    QRegion changed = needleRegion(m_needle, needle);
+    m_needle = needle;
+    const DialKey key = dialKey();
+    if (m_dialStale || !m_dialKey || key != *m_dialKey) {
+        // The dial on the screen is kept to see where the new one differs:
+        // a new scale changes the numbers and ticks, not the face.
+        std::swap(m_dial, m_shown);
+        const bool sameSurface =
+            m_dialKey && key.size == m_dialKey->size && key.pixelRatio == m_dialKey->pixelRatio;
+        drawDial(key);
+        changed += sameSurface ? changedTiles(m_shown.toImage(), m_dial.toImage(), key.pixelRatio)
+                               : QRegion(rect());
+    }
+    update(changed);
 }
 
 void AnalogMeterView::setColors(const QColor& fore, const QColor& back) {
@@ -91,7 +114,7 @@ void AnalogMeterView::setColors(const QColor& fore, const QColor& back) {
     QPalette palette = m_logo->palette();
     palette.setColor(QPalette::Window, back);
     m_logo->setPalette(palette);
-    update();
+    m_redraw.runNow();
 }
 
 void AnalogMeterView::setLogo(const QPixmap& logo) {
@@ -166,13 +189,22 @@ void AnalogMeterView::drawDial(const DialKey& key) {
         m_shapesKey = std::move(shapesKey);
     }
 
-    m_dial = m_shapes.copy();
+    if (m_dial.size() == m_shapes.size() && m_dial.devicePixelRatio() == ratio) {
+        // Into the memory of the dial shown before the last: no new picture
+        // to allocate and fault in.
+        QPainter copy(&m_dial);
+        copy.setCompositionMode(QPainter::CompositionMode_Source);
+        copy.drawPixmap(0, 0, m_shapes);
+    } else {
+        m_dial = m_shapes.copy();
+    }
     QPainter painter(&m_dial);
     Canvas canvas = canvasOn(painter);
     for (const DialItem& item : items)
         if (std::holds_alternative<DialText>(item))
             drawDialItem(canvas, item);
     m_dialKey = key;
+    m_dialStale = false;
     ++m_dialDrawings;
 }
 
@@ -222,11 +254,12 @@ QRegion AnalogMeterView::needleRegion(double from, double to) const {
 }
 
 void AnalogMeterView::paintEvent(QPaintEvent* event) {
-    // A whole repaint on its way draws the dial of the latest scale.
-    m_redraw.settled();
-    const DialKey key = dialKey();
-    if (!m_dialKey || key != *m_dialKey)
-        drawDial(key);
+    // Later dials are drawn when they are asked for and repainted where they
+    // differ; a paint shows the dial drawn last.
+    if (m_dial.isNull()) {
+        m_needle = m_state.reading.NeedlePercent;
+        drawDial(dialKey());
+    }
     QPainter painter(this);
     const qreal ratio = m_dial.devicePixelRatio();
     // A rectangle at a time: under a clip of many rectangles the picture is

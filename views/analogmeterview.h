@@ -26,9 +26,10 @@ void drawDialItem(Canvas& canvas, const DialItem& item);
 // The needle meter area picAnalog, 7575 by 3735 twips, with the maker's logo
 // picLogo and under it the company name and web address. The dial without its
 // needle is drawn once into a picture and drawn again only when what it shows
-// changes (size, colours, full scale, sign, unit, branding); a new needle
-// position repaints the strips the old and new needle cover, and a needle
-// that has not moved repaints nothing.
+// changes (size, colours, full scale, sign, unit, branding), and then
+// repaints where it differs from the one shown; a new needle position
+// repaints the strips the old and new needle cover, and a needle that has not
+// moved repaints nothing.
 class AnalogMeterView : public QWidget {
     Q_OBJECT
   public:
@@ -75,6 +76,9 @@ class AnalogMeterView : public QWidget {
     };
     DialKey dialKey() const;
     void drawDial(const DialKey& key);
+    // Draws the dial the readings ask for and repaints where it differs from
+    // the one shown, and the needle's old and new place.
+    void showDial();
     // The widget pixels a needle moving between two places can touch.
     QRegion needleRegion(double from, double to) const;
 
@@ -83,7 +87,9 @@ class AnalogMeterView : public QWidget {
     QColor m_fore{Qt::black};
     QColor m_back{Qt::white};
     QPixmap m_dial;
+    QPixmap m_shown; // the dial shown before m_dial; the next is drawn into it
     std::optional<DialKey> m_dialKey;
+    bool m_dialStale = false; // drawn again even for the same key
     // The dial without its texts: a new scale mostly changes only the
     // numbers and the unit, drawn again on a copy of this.
     struct ShapesKey {
@@ -96,8 +102,8 @@ class AnalogMeterView : public QWidget {
     QPixmap m_shapes;
     std::optional<ShapesKey> m_shapesKey;
     double m_needle; // where the screen shows the needle, or is about to
-    // A new scale redraws the dial whole, at most five times a second: a
-    // meter that changes function faster shows the last one.
+    // A new scale redraws the dial at most five times a second: a meter that
+    // changes function faster shows the last one.
     Pacer m_redraw;
     int m_dialDrawings = 0;
 };

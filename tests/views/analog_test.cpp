@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <cmath>
 #include <numbers>
 #include <string>
@@ -296,17 +298,36 @@ TEST_F(ShownDial, RepaintsOnlyWhatTheNeedleSweeps) {
     view.DrawAnalogMeter();
     EXPECT_TRUE(spy.painted().empty());
 
-    // A new full scale, sign or colour redraws the dial whole.
-    for (auto change : {+[](State&s, AnalogMeterView&) { s.reading.AnalogFullScale = 40; },
-                        +[](State&s, AnalogMeterView&) { s.reading.Reading = -20; },
-                        +[](State&, AnalogMeterView&v) { v.setColors(Qt::blue, Qt::white); }}) {
+    // A new full scale or sign draws the dial once more and repaints where it
+    // differs from the one shown, the numbers and ticks, not the face; new
+    // colours change it all. The screen then shows a fresh paint.
+    QColor fore = Qt::black;
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        int percent; // of the dial repainted at most
+    } changes[] = {
+        {"full scale", [this] { state.reading.AnalogFullScale = 40; }, 40},
+        {"sign", [this] { state.reading.Reading = -20; }, 60},
+        {"colours",
+         [this, &fore] {
+             fore = Qt::blue;
+             view.setColors(fore, Qt::white);
+         },
+         100},
+    };
+    for (const auto& c : changes) {
         spy.settle();
         const int before = view.dialDrawings();
-        change(state, view);
+        c.change();
         view.DrawAnalogMeter();
-        ASSERT_TRUE(test::waitFor([this] { return !spy.painted().empty(); }));
-        EXPECT_EQ(spy.regions[0].boundingRect(), view.rect());
-        EXPECT_EQ(view.dialDrawings(), before + 1);
+        ASSERT_TRUE(test::waitFor([this] { return !spy.painted().empty(); })) << c.what;
+        EXPECT_EQ(view.dialDrawings(), before + 1) << c.what;
+        EXPECT_LE(areaOf(spy.regions[0]) * 100, whole * c.percent) << c.what;
+        spy.settle();
+        AnalogMeterView shown(state);
+        shown.setColors(fore, Qt::white);
+        EXPECT_EQ(onScreen(view), paintedWhole(shown)) << c.what;
     }
 }
 
@@ -338,7 +359,9 @@ TEST(AnalogMeterView, DialShowsItsItemsDrawnInOrder) {
         canvas.clear();
         const DialTextMetrics metrics{
             [&canvas](const std::string& t) { return canvas.textWidth(QString::fromStdString(t)); },
-            [&canvas](const std::string& t) { return canvas.textHeight(QString::fromStdString(t)); }};
+            [&canvas](const std::string& t) {
+                return canvas.textHeight(QString::fromStdString(t));
+            }};
         for (const DialItem& item :
              analogDialDrawing({canvas.width(), canvas.height(), kLogoBottom}, state.reading,
                                state.branding, std::nan(""), metrics))
@@ -358,7 +381,9 @@ TEST_F(ShownDial, OnePacketsNewScaleRepaintsTheDialOnce) {
     view.DrawAnalogMeter();
     test::waitFor([] { return false; }, std::chrono::milliseconds(400));
     ASSERT_EQ(spy.painted().size(), 1u);
-    EXPECT_EQ(spy.painted().front(), QRegion(view.rect()));
+    EXPECT_LT(areaOf(spy.regions[0]), static_cast<long long>(view.width()) * view.height() / 2);
+    AnalogMeterView fresh(state);
+    EXPECT_EQ(onScreen(view), paintedWhole(fresh));
 }
 
 TEST_F(ShownDial, NewScalesRedrawTheDialAtMostFiveTimesASecond) {
