@@ -16,12 +16,12 @@ AcquisitionRun::AcquisitionRun(State& state, Recorder& recorder, RunHost& host, 
     connect(&m_link, &SerialLink::lost, this, &AcquisitionRun::portLost);
     connect(&m_link, &SerialLink::bytesArrived, this,
             [this] { m_watch.bytesArrived(m_linkClock()); });
-    m_linkTimer.setInterval(1s);
+    m_linkTimer.setSingleShot(true);
     connect(&m_linkTimer, &QTimer::timeout, this, &AcquisitionRun::checkLink);
 }
 
 void AcquisitionRun::setLinkCheckInterval(std::chrono::milliseconds interval) {
-    m_linkTimer.setInterval(interval);
+    m_linkCheckEvery = interval;
 }
 
 void AcquisitionRun::beginOrStop() {
@@ -66,7 +66,7 @@ bool AcquisitionRun::begin() {
     m_host.setRunningCaption(true);
     m_watch.restart(m_linkClock());
     showLinkStatus(waitingText(port.device.toStdString()));
-    m_linkTimer.start();
+    m_linkTimer.start(m_linkCheckEvery);
     setPhase(Phase::Waiting);
     return true;
 }
@@ -169,6 +169,7 @@ void AcquisitionRun::portLost(const QString& reason) {
     if (m_reconnectOverride.value_or(m_port.reconnect)) {
         m_reconnecting = true;
         showLinkStatus(reconnectingText(device.toStdString()));
+        m_linkTimer.start(m_linkCheckEvery);
         return;
     }
     stop();
@@ -187,10 +188,15 @@ void AcquisitionRun::checkLink() {
             return;
         }
         reopen();
+        m_linkTimer.start(m_linkCheckEvery);
         return;
     }
-    if (const auto notice = m_watch.check(m_linkClock()))
+    const LinkWatch::Instant now = m_linkClock();
+    if (const auto notice = m_watch.check(now))
         showLinkStatus(noticeText(*notice, m_port.device.toStdString()));
+    // While the meter sends, the link is looked at every few seconds, not
+    // woken for every second.
+    m_linkTimer.start(m_linkCheckEvery * m_watch.secondsToNextCheck(now));
 }
 
 void AcquisitionRun::reopen() {

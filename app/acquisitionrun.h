@@ -116,6 +116,7 @@ class AcquisitionRun : public QObject {
     std::optional<bool> m_reconnectOverride;
     LinkWatch m_watch;
     QTimer m_linkTimer;
+    std::chrono::milliseconds m_linkCheckEvery{1000};
     bool m_reconnecting = false;
     bool m_linkStatusShown = false;
 };

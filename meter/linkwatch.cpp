@@ -1,5 +1,7 @@
 #include "meter/linkwatch.h"
 
+#include <algorithm>
+
 namespace zrm {
 
 void LinkWatch::restart(Instant now) {
@@ -30,6 +32,13 @@ std::optional<LinkWatch::Notice> LinkWatch::check(Instant now) {
     m_shown = trouble;
     m_shownAt = now;
     return Notice{trouble, silent};
+}
+
+int LinkWatch::secondsToNextCheck(Instant now) const {
+    if (m_shown)
+        return 1;
+    const auto quiet = m_lastValid + kQuietLimit - now;
+    return std::max(1, static_cast<int>(std::chrono::ceil<std::chrono::seconds>(quiet).count()));
 }
 
 std::string waitingText(const std::string& device) {

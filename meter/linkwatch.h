@@ -35,6 +35,11 @@ class LinkWatch {
 
     // The notice to give at `now`, if one is due. Called about once a second.
     std::optional<Notice> check(Instant now);
+    // Whole seconds from `now`, one or more, to the first check that can give
+    // a notice: while packets come, none is due before the quiet limit has
+    // passed since the last, and the checks between would find nothing. A
+    // notice that stands is checked every second, for its repeat.
+    int secondsToNextCheck(Instant now) const;
 
   private:
     Instant m_lastValid{};

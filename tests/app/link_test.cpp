@@ -210,6 +210,23 @@ TEST(LinkWatch, BytesThatNeverMakeAPacketAreTold) {
     EXPECT_FALSE(watch.check(t0 + 22s));
 }
 
+// While packets come the link is next looked at when the quiet limit since
+// the last could have passed; a notice that stands is looked at each second.
+TEST(LinkWatch, NoCheckBeforeANoticeCanBeDue) {
+    const LinkWatch::Instant t0{};
+    LinkWatch watch;
+    watch.restart(t0);
+    EXPECT_EQ(watch.secondsToNextCheck(t0), 3);
+    watch.validPacket(t0 + 250ms);
+    EXPECT_EQ(watch.secondsToNextCheck(t0 + 1s), 3); // 2.25 s to go
+    EXPECT_EQ(watch.secondsToNextCheck(t0 + 3s), 1); // 0.25 s
+    EXPECT_EQ(watch.secondsToNextCheck(t0 + 4s), 1); // past the limit
+    ASSERT_TRUE(watch.check(t0 + 4s));
+    EXPECT_EQ(watch.secondsToNextCheck(t0 + 4s), 1);
+    watch.validPacket(t0 + 4500ms);
+    EXPECT_EQ(watch.secondsToNextCheck(t0 + 5s), 3);
+}
+
 TEST_F(LinkTest, UnplugAndReplugContinueTheSameRecording) {
     start("vFileSize=3\nRTS=1\n"); // a pseudo-terminal has no modem lines: no matter
     for (double v : {1.0, 2.0, 3.0})
