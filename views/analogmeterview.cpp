@@ -255,10 +255,14 @@ QRegion AnalogMeterView::needleRegion(double from, double to) const {
 
 void AnalogMeterView::paintEvent(QPaintEvent* event) {
     // Later dials are drawn when they are asked for and repainted where they
-    // differ; a paint shows the dial drawn last.
-    if (m_dial.isNull()) {
+    // differ; a paint shows the dial drawn last, unless it was drawn for
+    // another size or pixel ratio (the window moved to another screen), for
+    // which everything is painted.
+    const DialKey key = dialKey();
+    if (m_dial.isNull() || !m_dialKey || key.size != m_dialKey->size ||
+        key.pixelRatio != m_dialKey->pixelRatio) {
         m_needle = m_state.reading.NeedlePercent;
-        drawDial(dialKey());
+        drawDial(key);
     }
     QPainter painter(this);
     const qreal ratio = m_dial.devicePixelRatio();
