@@ -281,7 +281,10 @@ void AnalogMeterView::paintEvent(QPaintEvent* event) {
     const double scale = Canvas::pixelsPerTwip(*this);
     Canvas canvas(painter, scale, width() / scale, height() / scale, m_back, m_fore);
     const DialGeometry g = dialGeometry(canvas.width(), canvas.height());
-    const DialPoint tip = dialPoint(g, needleAngle(m_state.reading.NeedlePercent), g.needleLength);
+    // The needle stands where the repaints asked for so far put it: one that
+    // waits for the dial of its scale is not drawn ahead of it in a paint
+    // that covers only part of its way.
+    const DialPoint tip = dialPoint(g, needleAngle(m_needle), g.needleLength);
     if (std::isfinite(tip.x) && std::isfinite(tip.y))
         canvas.line(g.cx, g.cy, tip.x, tip.y, kNeedleColor);
 }

@@ -391,7 +391,9 @@ TEST_F(ShownDial, NewScalesRedrawTheDialAtMostFiveTimesASecond) {
     QElapsedTimer clock;
     clock.start();
     for (int i = 0; i < 40; ++i) {
-        state.reading.AnalogFullScale = static_cast<std::int16_t>(i % 2 == 0 ? 40 : 20);
+        // Every scale a new one: a redraw that came upon the scale already
+        // drawn would rightly draw nothing.
+        state.reading.AnalogFullScale = static_cast<std::int16_t>(40 + 10 * i);
         state.reading.NeedlePercent = i;
         view.DrawAnalogMeter();
         test::waitFor([] { return false; }, std::chrono::milliseconds(10));
