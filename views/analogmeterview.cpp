@@ -86,8 +86,9 @@ void AnalogMeterView::showNewScale() {
 }
 
 void AnalogMeterView::showDial() {
-    if (m_dial.isNull()) {
-        // The first paint draws the first dial.
+    if (m_dial.isNull() || !isVisible()) {
+        // The first paint draws the first dial, and a hidden view's next
+        // paint, which is whole, the latest.
         update();
         return;
     }
@@ -255,12 +256,14 @@ QRegion AnalogMeterView::needleRegion(double from, double to) const {
 
 void AnalogMeterView::paintEvent(QPaintEvent* event) {
     // Later dials are drawn when they are asked for and repainted where they
-    // differ; a paint shows the dial drawn last, unless it was drawn for
-    // another size or pixel ratio (the window moved to another screen), for
-    // which everything is painted.
+    // differ; a paint of part of the view shows the dial drawn last, unless
+    // it was drawn for another size or pixel ratio (the window moved to
+    // another screen), for which everything is painted. A whole paint shows
+    // the latest.
     const DialKey key = dialKey();
+    const bool whole = event->rect() == rect();
     if (m_dial.isNull() || !m_dialKey || key.size != m_dialKey->size ||
-        key.pixelRatio != m_dialKey->pixelRatio) {
+        key.pixelRatio != m_dialKey->pixelRatio || (whole && (m_dialStale || key != *m_dialKey))) {
         m_needle = m_state.reading.NeedlePercent;
         drawDial(key);
     }

@@ -386,6 +386,21 @@ TEST_F(ShownDial, OnePacketsNewScaleRepaintsTheDialOnce) {
     EXPECT_EQ(onScreen(view), paintedWhole(fresh));
 }
 
+// A scale that changes while the view is hidden shows when it is shown again,
+// whether more readings come or not.
+TEST_F(ShownDial, AHiddenViewShowsTheLatestScaleAgain) {
+    view.hide();
+    state.reading.AnalogFullScale = 400;
+    state.reading.NeedlePercent = 70;
+    view.showNewScale();
+    view.DrawAnalogMeter();
+    test::waitFor([] { return false; }, std::chrono::milliseconds(300));
+    view.show();
+    spy.settle();
+    AnalogMeterView fresh(state);
+    EXPECT_EQ(onScreen(view), paintedWhole(fresh));
+}
+
 TEST_F(ShownDial, NewScalesRedrawTheDialAtMostFiveTimesASecond) {
     const int before = view.dialDrawings();
     QElapsedTimer clock;
