@@ -38,4 +38,10 @@ run() {
 if [ -z "${ZRM_SMOKE_INNER:-}" ]; then
     ZRM_SMOKE_INNER=1 exec xvfb-run -a -s "-screen 0 1280x800x24" "$0" "$zrm" "$assets" "$shot" "$@"
 fi
+# The server may be handed over a moment before it takes connections, and a
+# program that cannot connect ends at once.
+for _ in $(seq 1 50); do
+    xwininfo -root >/dev/null 2>&1 && break
+    sleep 0.1
+done
 run "$@"
