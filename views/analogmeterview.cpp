@@ -155,7 +155,9 @@ void AnalogMeterView::drawDial(const DialKey& key) {
     const auto canvasOn = [&](QPainter& painter) {
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setFont(font());
-        return Canvas(painter, scale, width() / scale, height() / scale, m_back, m_fore);
+        Canvas canvas(painter, scale, width() / scale, height() / scale, m_back, m_fore);
+        canvas.setTextCache(&m_labels);
+        return canvas;
     };
     // Texts are measured as a picture of the dial measures them.
     QPixmap probe(1, 1);

@@ -3,6 +3,7 @@
 #include "base/state.h"
 #include "views/analogdial.h"
 #include "views/pacer.h"
+#include "views/textcache.h"
 
 #include <QColor>
 #include <QPixmap>
@@ -100,6 +101,8 @@ class AnalogMeterView : public QWidget {
         bool operator==(const ShapesKey&) const = default;
     };
     QPixmap m_shapes;
+    // The scale's numbers and unit, laid out once across scales.
+    TextCache m_labels;
     std::optional<ShapesKey> m_shapesKey;
     double m_needle; // where the screen shows the needle, or is about to
     // A new scale redraws the dial at most five times a second: a meter that

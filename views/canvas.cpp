@@ -1,5 +1,7 @@
 #include "views/canvas.h"
 
+#include "views/textcache.h"
+
 #include <QFontMetricsF>
 #include <QPaintDevice>
 #include <QPolygonF>
@@ -77,9 +79,16 @@ void Canvas::arc(double cx, double cy, double radius, double startRadians, doubl
 }
 
 void Canvas::print(const QString& text, bool endLine) {
-    const QFontMetricsF metrics(m_painter.font(), m_painter.device());
     m_painter.setPen(m_fore);
-    m_painter.drawText(toDevice(m_x, m_y) + QPointF(0, metrics.ascent()), text);
+    // Under a scaling transform (a surface of more than one pixel to the
+    // point) a text laid out once lands off drawText's pixels by a fraction;
+    // there it is laid out afresh.
+    if (m_texts && m_painter.deviceTransform().type() <= QTransform::TxTranslate) {
+        m_painter.drawStaticText(toDevice(m_x, m_y), m_texts->entry(text, m_painter).text);
+    } else {
+        const QFontMetricsF metrics(m_painter.font(), m_painter.device());
+        m_painter.drawText(toDevice(m_x, m_y) + QPointF(0, metrics.ascent()), text);
+    }
     if (endLine)
         moveTo(0, m_y + textHeight(text));
     else
@@ -87,10 +96,14 @@ void Canvas::print(const QString& text, bool endLine) {
 }
 
 double Canvas::textWidth(const QString& text) const {
+    if (m_texts)
+        return m_texts->entry(text, m_painter).width / m_scale;
     return QFontMetricsF(m_painter.font(), m_painter.device()).horizontalAdvance(text) / m_scale;
 }
 
 double Canvas::textHeight(const QString& /*text*/) const {
+    if (m_texts)
+        return m_texts->lineHeight(m_painter) / m_scale;
     return QFontMetricsF(m_painter.font(), m_painter.device()).height() / m_scale;
 }
 

@@ -13,6 +13,8 @@ class QPaintDevice;
 
 namespace zrm {
 
+class TextCache;
+
 // Whole device pixels for a length in twips; widgets are laid out with it.
 inline int twipsToPixels(double twips, double pixelsPerTwip) {
     return static_cast<int>(std::lround(twips * pixelsPerTwip));
@@ -32,6 +34,10 @@ class Canvas {
     // Device pixels per twip of a screen widget or a printer: 15 twips make a
     // pixel at 96 dpi.
     static double pixelsPerTwip(const QPaintDevice& device);
+
+    // Texts are then measured and laid out once for the views that keep the
+    // cache; a printout draws each afresh.
+    void setTextCache(TextCache* cache) { m_texts = cache; }
 
     QPainter& painter() { return m_painter; }
     double width() const { return m_width; }
@@ -71,6 +77,7 @@ class Canvas {
     double m_height;
     QColor m_back;
     QColor m_fore;
+    TextCache* m_texts = nullptr;
     double m_x = 0;
     double m_y = 0;
 };

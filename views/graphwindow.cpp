@@ -351,6 +351,7 @@ void GraphWindow::renderPicture() {
     painter.setFont(m_pic->font());
     const double scale = Canvas::pixelsPerTwip(*m_pic);
     Canvas canvas(painter, scale, pictureWidthTwips(), pictureHeightTwips(), m_back, m_fore);
+    canvas.setTextCache(&m_labels);
     canvas.clear();
     paintGraphPicture(canvas, m_frame, m_layout, m_state.samples.SampleValues, sampleCount(), scale,
                       &m_summary);

@@ -5,6 +5,7 @@
 #include "views/graphframe.h"
 #include "views/pacer.h"
 #include "views/samplesummary.h"
+#include "views/textcache.h"
 #include "views/toolplacement.h"
 
 #include <QColor>
@@ -170,6 +171,8 @@ class GraphWindow : public QWidget {
     SampleSummary m_summary;
     QImage m_cache;
     bool m_cacheValid = false;
+    // The axes' numbers, laid out once across redraws of the picture.
+    TextCache m_labels;
     // New segments drawn into the picture and not yet shown: they show at
     // most 25 times a second, however fast the meter sends.
     QRect m_newSegments;
