@@ -253,8 +253,10 @@ void MainWindow::buildStatusBar() {
     // panel 1, which takes the rest and shows its whole text as a tip.
     const char* const longest[5] = {nullptr, "Min:-1234.5678kohm", "Max:-1234.5678kohm",
                                     "Average:-1234.5678kohm", "00/00 00:00:00"};
+    const auto shaper = std::make_shared<PlainShaper>();
     for (int i = 0; i < 5; ++i) {
         auto* panel = new StatusPanel(bar);
+        panel->shareShaper(shaper);
         m_panels[i] = panel;
         panel->setObjectName(QStringLiteral("panel%1").arg(i + 1));
         panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);

@@ -8,20 +8,27 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace zrm {
 
-StatusPanel::StatusPanel(QWidget* parent) : QLabel(parent) {
+StatusPanel::StatusPanel(QWidget* parent)
+    : QLabel(parent), m_shaper(std::make_shared<PlainShaper>()) {
     // A panel fills itself with the window colour under it, so a new text
     // repaints the panel alone, not the status bar and the window beneath.
     setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void StatusPanel::shareShaper(std::shared_ptr<PlainShaper> shaper) {
+    if (shaper)
+        m_shaper = std::move(shaper);
 }
 
 void StatusPanel::showText(const QString& text) {
     if (text == this->text())
         return;
     const CellText& before = shaped();
-    CellText after(text, font(), m_shaper);
+    CellText after(text, font(), *m_shaper);
     const QRect changed = changedPart(before, after);
     m_shaped = std::move(after);
     if (testAttribute(Qt::WA_UpdatesDisabled)) {
@@ -52,7 +59,7 @@ QRect StatusPanel::changedPart(const CellText& before, const CellText& after) {
         ++shared;
     if (shared < 2)
         return contents;
-    const std::optional<ShapedLine> kept = m_shaper.shape(a.left(shared - 1), font());
+    const std::optional<ShapedLine> kept = m_shaper->shape(a.left(shared - 1), font());
     if (!kept)
         return contents;
     constexpr int kInk = 2;
@@ -65,12 +72,20 @@ QRect StatusPanel::changedPart(const CellText& before, const CellText& after) {
 
 const CellText& StatusPanel::shaped() const {
     if (!m_shaped || m_shaped->text() != text())
-        m_shaped.emplace(text(), font(), m_shaper);
+        m_shaped.emplace(text(), font(), *m_shaper);
     return *m_shaped;
 }
 
 qreal StatusPanel::textWidth() const {
     return shaped().width();
+}
+
+QSize StatusPanel::sizeHint() const {
+    return minimumSize() == maximumSize() ? maximumSize() : QLabel::sizeHint();
+}
+
+QSize StatusPanel::minimumSizeHint() const {
+    return minimumSize() == maximumSize() ? maximumSize() : QLabel::minimumSizeHint();
 }
 
 void StatusPanel::paintEvent(QPaintEvent* event) {

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 namespace zrm {
@@ -16,10 +17,20 @@ class StatusPanel : public QLabel {
   public:
     explicit StatusPanel(QWidget* parent = nullptr);
 
+    // Shapes with a shaper other panels in the same font use too: what one
+    // has learnt of a character the others need not learn again.
+    void shareShaper(std::shared_ptr<PlainShaper> shaper);
+
     // Shows text; nothing happens when it is the text shown.
     void showText(const QString& text);
     // Pixels the text shown takes.
     qreal textWidth() const;
+
+    // A panel of fixed size hints at that size. The status bar asks every
+    // panel with a new text for its hints whenever it lays itself out (panel
+    // 1 has a new message), and the label's own lay the whole text out again.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -33,7 +44,7 @@ class StatusPanel : public QLabel {
     QRect changedPart(const CellText& before, const CellText& after);
 
     mutable std::optional<CellText> m_shaped;
-    mutable PlainShaper m_shaper;
+    std::shared_ptr<PlainShaper> m_shaper;
 };
 
 } // namespace zrm

@@ -12,6 +12,7 @@
 #include <QStyle>
 #include <QStyleFactory>
 
+#include <array>
 #include <memory>
 #include <utility>
 
@@ -47,6 +48,34 @@ TEST(StatusPanel, DrawsAsALabelDoes) {
         }
 }
 
+// Panels that share a shaper draw as labels do, also in fonts of their own,
+// one after the other.
+TEST(StatusPanel, PanelsSharingAShaperDrawAsLabels) {
+    std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
+    const auto shaper = std::make_shared<PlainShaper>();
+    QFont large = QApplication::font();
+    large.setPointSizeF(large.pointSizeF() * 1.5);
+    std::array<QLabel, 2> labels;
+    std::array<StatusPanel, 2> panels;
+    for (int i = 0; i < 2; ++i)
+        for (QLabel* l : {&labels[i], static_cast<QLabel*>(&panels[i])}) {
+            l->setStyle(fusion.get());
+            l->setFixedSize(200, 30);
+            if (i == 1)
+                l->setFont(large);
+        }
+    for (StatusPanel& panel : panels)
+        panel.shareShaper(shaper);
+    for (const QString text : {QStringLiteral("Min:12.34V"), QStringLiteral("Average:-0.5Vx"),
+                               QStringLiteral("Max:7.07AVAV")})
+        for (int i = 0; i < 2; ++i) {
+            labels[i].setText(text);
+            panels[i].showText(text);
+            EXPECT_EQ(panels[i].grab().toImage(), labels[i].grab().toImage())
+                << i << " " << text.toStdString();
+        }
+}
+
 // In a main window's status bar, which paints nothing under a panel of its
 // own, a panel shows what a label there shows.
 TEST(StatusPanel, InAStatusBarLooksAsALabelThere) {
@@ -77,6 +106,46 @@ TEST(StatusPanel, InAStatusBarLooksAsALabelThere) {
     label->setText(QStringLiteral("Max:130.1mV"));
     panel->showText(QStringLiteral("Max:130.1mV"));
     EXPECT_EQ(onScreen(withPanel), onScreen(withLabel));
+}
+
+// Panels take the places and heights labels take in a status bar, through
+// new texts in the panel that stretches and in those of fixed size.
+TEST(StatusPanel, LaysOutInAStatusBarAsLabelsDo) {
+    QMainWindow withLabels;
+    QMainWindow withPanels;
+    std::array<QLabel*, 2> labels{new QLabel, new QLabel};
+    std::array<StatusPanel*, 2> panels{new StatusPanel, new StatusPanel};
+    for (auto [window, pair] :
+         {std::pair<QMainWindow*, std::array<QLabel*, 2>>{&withLabels, labels},
+          std::pair<QMainWindow*, std::array<QLabel*, 2>>{
+              &withPanels, {panels[0], static_cast<QLabel*>(panels[1])}}}) {
+        for (QLabel* l : pair)
+            l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        pair[0]->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        pair[1]->setFixedSize(140, pair[1]->sizeHint().height());
+        window->statusBar()->addWidget(pair[0], 1);
+        window->statusBar()->addWidget(pair[1]);
+        window->resize(400, 100);
+        window->show();
+    }
+    const QString texts[][2] = {
+        {QString(), QStringLiteral("Min:12.34V")},
+        {QStringLiteral("Range error: low -- 0mA high -- 0mA"), QStringLiteral("Min:-5.678V")},
+        {QStringLiteral("Two\nlines"), QStringLiteral("Min:230.5V")},
+        {QString(), QStringLiteral("Min:0L")},
+    };
+    for (const auto& pair : texts) {
+        for (int i = 0; i < 2; ++i) {
+            labels[i]->setText(pair[i]);
+            panels[i]->showText(pair[i]);
+        }
+        for (int i = 0; i < 3; ++i)
+            QApplication::processEvents();
+        for (int i = 0; i < 2; ++i)
+            EXPECT_EQ(panels[i]->geometry(), labels[i]->geometry()) << pair[0].toStdString();
+        EXPECT_EQ(withPanels.statusBar()->height(), withLabels.statusBar()->height());
+    }
+    EXPECT_EQ(panels[1]->sizeHint(), panels[1]->size());
 }
 
 // A new text repaints from the last character it shares with the one shown
