@@ -7,7 +7,7 @@ zrm="$1" assets="$2" shot="$3"
 shift 3
 
 home="$(mktemp -d)"
-trap 'kill "${pid:-}" 2>/dev/null || true; wait "${pid:-}" 2>/dev/null || true; rm -rf "$home"' EXIT
+trap 'kill "${pid:-}" "${xvfb:-}" 2>/dev/null || true; wait 2>/dev/null || true; rm -rf "$home"' EXIT
 cp "$assets/ZRM.inf" "$assets/ZRM.hlp" "$assets/logo.gif" "$home/"
 export XDG_RUNTIME_DIR="$home/runtime"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
@@ -35,13 +35,16 @@ run() {
     exit 1
 }
 
-if [ -z "${ZRM_SMOKE_INNER:-}" ]; then
-    ZRM_SMOKE_INNER=1 exec xvfb-run -a -s "-screen 0 1280x800x24" "$0" "$zrm" "$assets" "$shot" "$@"
-fi
-# The server may be handed over a moment before it takes connections, and a
-# program that cannot connect ends at once.
-for _ in $(seq 1 50); do
-    xwininfo -root >/dev/null 2>&1 && break
+# The server picks a display number no other server holds and writes it once
+# it takes connections: a number picked beforehand may still belong to a
+# server that is going away, and the program then loses its display.
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$home/display" 2>/dev/null &
+xvfb=$!
+for _ in $(seq 1 100); do
+    [ -s "$home/display" ] && break
+    kill -0 "$xvfb" 2>/dev/null || { echo "Xvfb did not start"; exit 1; }
     sleep 0.1
 done
+[ -s "$home/display" ] || { echo "Xvfb gave no display within 10 s"; exit 1; }
+export DISPLAY=":$(head -n1 "$home/display")"
 run "$@"
