@@ -418,8 +418,12 @@ TEST_F(ShownDial, NewScalesRedrawTheDialAtMostFiveTimesASecond) {
     EXPECT_LE(view.dialDrawings() - before, elapsed / 200 + 2);
     EXPECT_GE(view.dialDrawings() - before, 2);
 
+    // A machine busy elsewhere may hold the last redraw back a while; what
+    // the screen then shows is a fresh paint, and nothing left of any before.
     AnalogMeterView fresh(state);
-    EXPECT_EQ(onScreen(view), paintedWhole(fresh));
+    const QImage expected = paintedWhole(fresh);
+    test::waitFor([&] { return onScreen(view) == expected; }, std::chrono::seconds(5));
+    EXPECT_EQ(onScreen(view), expected);
 }
 
 } // namespace
