@@ -1,5 +1,7 @@
 #include "views/listscrollbar.h"
 
+#include "views/repainthold.h"
+
 #include <algorithm>
 
 #include <QGuiApplication>
@@ -14,16 +16,17 @@ namespace zrm {
 
 ListScrollBar::ListScrollBar(Qt::Orientation orientation, QWidget* parent)
     : QScrollBar(orientation, parent),
-      m_repaint(std::chrono::milliseconds(kRepaintEveryMs), [this] { showLook(); },
-      // Rows come with readings: a later one takes the repaint along.
-      std::chrono::milliseconds(kGraceMs)) {}
+      m_repaint(
+          std::chrono::milliseconds(kRepaintEveryMs), [this] { showLook(); },
+          // Rows come with readings: a later one takes the repaint along.
+          std::chrono::milliseconds(kGraceMs)) {}
 
 ListScrollBar::Look ListScrollBar::look() const {
     QStyleOptionSlider option;
     initStyleOption(&option);
-    return {style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider,
-                                    this),
-            value() == minimum(), value() == maximum()};
+    return {
+        style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, this),
+        value() == minimum(), value() == maximum()};
 }
 
 void ListScrollBar::showLook() {
@@ -44,29 +47,21 @@ void ListScrollBar::showLook() {
 }
 
 void ListScrollBar::setRangeQuietly(int maximum, int pageStep, int value) {
-    if (!updatesEnabled()) {
+    // The slider asks for a repaint on any change of range; the look decides.
+    const bool held = changeWithoutRepaint(*this, [&] {
         setPageStep(pageStep);
-        setRange(0, maximum);
-        setValue(value);
-        return;
-    }
-    // The slider asks for a repaint on any change of range; the attribute
-    // alone, unlike setUpdatesEnabled, turns that off and back on without
-    // asking for one itself.
-    setAttribute(Qt::WA_UpdatesDisabled, true);
-    setPageStep(pageStep);
-    {
         // The scroll area hears of every new range through a queued call
         // that lays out its bars, to show or hide this one. A range that
         // grows from one that needed the bar changes neither that nor the
         // value: the call is spared (the value's own signal still goes out).
         const bool quiet = this->maximum() > 0 && maximum >= this->maximum();
-        const QSignalBlocker blocker(quiet ? this : nullptr);
-        setRange(0, maximum);
-    }
-    setValue(value);
-    setAttribute(Qt::WA_UpdatesDisabled, false);
-    if (look() != m_shown)
+        {
+            const QSignalBlocker blocker(quiet ? this : nullptr);
+            setRange(0, maximum);
+        }
+        setValue(value);
+    });
+    if (held && look() != m_shown)
         m_repaint.request();
 }
 

@@ -1,5 +1,7 @@
 #include "views/statuspanel.h"
 
+#include "views/repainthold.h"
+
 #include <QEvent>
 #include <QFontMetrics>
 #include <QPaintEvent>
@@ -31,16 +33,10 @@ void StatusPanel::showText(const QString& text) {
     CellText after(text, font(), *m_shaper);
     const QRect changed = changedPart(before, after);
     m_shaped = std::move(after);
-    if (testAttribute(Qt::WA_UpdatesDisabled)) {
-        setText(text);
-        return;
-    }
-    // The label repaints all its contents for a new text; the attribute alone,
-    // unlike setUpdatesEnabled, holds that back without asking for a repaint.
-    setAttribute(Qt::WA_UpdatesDisabled, true);
-    setText(text);
-    setAttribute(Qt::WA_UpdatesDisabled, false);
-    update(changed);
+    // The label repaints all its contents for a new text; only the part that
+    // changed is.
+    if (changeWithoutRepaint(*this, [&] { setText(text); }))
+        update(changed);
 }
 
 QRect StatusPanel::changedPart(const CellText& before, const CellText& after) {
