@@ -3,9 +3,11 @@
 #include "app/helpwindow.h"
 #include "app/publishcontrol.h"
 #include "app/readerwindowviews.h"
+#include "base/datetime.h"
 #include "base/messagebox.h"
 #include "base/state.h"
 #include "files/exportcommand.h"
+#include "files/logformat.h"
 #include "files/opencommand.h"
 #include "files/savecommand.h"
 #include "meter/samplingschedule.h"
@@ -320,8 +322,9 @@ void MainWindow::updateClock() {
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     if (now / 1000 != m_clockSecond) {
         m_clockSecond = now / 1000;
-        setPanelText(5, QDateTime::fromMSecsSinceEpoch(now).toString(
-                            QStringLiteral("MM/dd HH:mm:ss")));
+        // The C library's local time, as the samples are stamped: Qt's
+        // looks at the zone file again for every conversion.
+        setPanelText(5, QString::fromStdString(listTimeText(localTimeOf(now / 1000))));
     } else if (m_timer3->isActive()) {
         // Within the second shown the tick already waits for the next one.
         return;
