@@ -1,8 +1,23 @@
 #include "views/pacer.h"
 
+#include <time.h>
+
 #include <utility>
 
 namespace zrm {
+
+namespace {
+
+// The coarse clock moves in steps of a few milliseconds and is read in a few
+// nanoseconds, against some thirty for the fine one: a burst of asks (a
+// file's rows reaching the list) reads it once for each.
+qint64 coarseNowMs() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+    return static_cast<qint64>(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000;
+}
+
+} // namespace
 
 Pacer::Pacer(std::chrono::milliseconds every, std::function<void()> action,
              std::chrono::milliseconds grace, Ends ends)
@@ -19,7 +34,7 @@ void Pacer::request() {
     // clock need not be read (the list asks once per row of a file read).
     if (m_grace == 0 && m_timer.isActive())
         return;
-    const qint64 since = m_ran.isValid() ? m_ran.elapsed() : m_every;
+    const qint64 since = m_ranAt ? coarseNowMs() - *m_ranAt : m_every;
     if (since >= m_every)
         runNow();
     else if (!m_timer.isActive())
@@ -28,7 +43,7 @@ void Pacer::request() {
 
 void Pacer::runNow() {
     m_timer.stop();
-    m_ran.start();
+    m_ranAt = coarseNowMs();
     m_unsettled = m_settles;
     m_action();
 }

@@ -1,10 +1,10 @@
 #pragma once
 
-#include <QElapsedTimer>
 #include <QTimer>
 
 #include <chrono>
 #include <functional>
+#include <optional>
 
 namespace zrm {
 
@@ -40,7 +40,7 @@ class Pacer {
     bool m_unsettled = false;
     std::function<void()> m_action;
     QTimer m_timer;
-    QElapsedTimer m_ran;
+    std::optional<qint64> m_ranAt; // milliseconds on the coarse clock
 };
 
 } // namespace zrm
