@@ -17,8 +17,10 @@ namespace zrm {
 
 namespace {
 
-// New rows reach the view at most this often.
-constexpr std::chrono::milliseconds kShowRowsEvery{200};
+// New rows reach the view at most this often; rows due sooner wait for the
+// grace beyond, for the next reading's pass to take them along.
+constexpr std::chrono::milliseconds kShowRowsEvery{500};
+constexpr std::chrono::milliseconds kShowRowsGrace{150};
 constexpr int kTextPadding = 3;
 
 constexpr Qt::Alignment kAlignments[ListGrid::kColumns] = {
@@ -70,7 +72,7 @@ std::string_view ListRows::cell(int row, int column) const {
 
 ListGrid::ListGrid(const ListRows& rows, QWidget* parent)
     : QAbstractScrollArea(parent), m_rows(rows),
-      m_newRows(kShowRowsEvery, [this] { takeNewRows(); }) {
+      m_newRows(kShowRowsEvery, [this] { takeNewRows(); }, kShowRowsGrace) {
     // The grid paints every pixel it repaints: the viewport's own background
     // under a new row would be filled twice.
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
@@ -145,8 +147,9 @@ void ListGrid::rowsCleared() {
 
 void ListGrid::rowsAdded() {
     // While hidden the rows wait for the next showing; otherwise the view
-    // hears of them five times a second at most: at the meter's four packets a
-    // second every packet still shows at once, beside the displays.
+    // hears of them twice a second at most. Each showing scrolls the grid and
+    // sends its window to the screen; two rows at a time from a meter sending
+    // four packets a second read as well as one.
     if (isVisible())
         m_newRows.request();
 }

@@ -116,7 +116,7 @@ class ListGrid : public QAbstractScrollArea {
     int m_shownRows = 0;
     QPoint m_current{-1, -1};
     QPoint m_anchor{-1, -1};
-    // New rows reach the view at most five times a second.
+    // New rows reach the view at most twice a second.
     Pacer m_newRows;
     // The shaped cell texts of the rows in view, by row. A row never changes
     // once held, so following the newest row shapes only the rows that came

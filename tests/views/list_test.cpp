@@ -107,6 +107,43 @@ TEST(ListWindow, GridFollowsTheNewestRowOnlyFromTheBottom) {
     EXPECT_EQ(grid->topRow(), 0);
 }
 
+// Rows reach a shown grid at once after a quiet spell, then at most twice a
+// second: a row that comes within half a second waits, and is taken along by
+// a later one after the half second or comes on its own a little later.
+TEST(ListWindow, NewRowsReachTheGridAtMostTwiceASecond) {
+    ListWindow list(nullptr);
+    ListGrid* grid = list.grid();
+    list.clearRows();
+    list.show();
+    // Showing takes on the rows held: a quiet spell follows.
+    test::waitFor([] { return false; }, std::chrono::milliseconds(600));
+    const auto add = [&list] {
+        list.addRow(QStringLiteral(" %1\t 1 V\t12/05 15:04:05").arg(list.rowCount()));
+    };
+    QElapsedTimer since;
+    since.start();
+    add();
+    EXPECT_EQ(grid->shownRows(), 1) << "after a quiet spell";
+    add();
+    EXPECT_EQ(grid->shownRows(), 1) << "within the half second";
+
+    // The waiting row's own turn comes 150 ms after the half second; a
+    // machine that stalls past it checks nothing here.
+    test::waitFor([] { return false; }, std::chrono::milliseconds(300));
+    if (since.elapsed() < 600)
+        EXPECT_EQ(grid->shownRows(), 1) << "still within the half second";
+    test::waitFor([&] { return since.elapsed() >= 520; });
+    const qint64 third = since.elapsed();
+    add();
+    if (third < 600)
+        EXPECT_EQ(grid->shownRows(), 3) << "taken along by a row after the half second";
+
+    since.start();
+    add();
+    ASSERT_TRUE(test::waitFor([&] { return grid->shownRows() == 4; }));
+    EXPECT_GE(since.elapsed(), 450) << "a row with none after it comes on its own";
+}
+
 // The scroll bar shows once the rows outgrow the grid, stays while they grow
 // and goes when they are cleared.
 TEST(ListWindow, ScrollBarShowsWhileTheRowsOutgrowTheGrid) {
