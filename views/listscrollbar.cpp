@@ -3,6 +3,8 @@
 #include "views/repainthold.h"
 
 #include <algorithm>
+#include <cmath>
+#include <iterator>
 
 #include <QGuiApplication>
 #include <QImage>
@@ -76,28 +78,90 @@ void ListScrollBar::paintEvent(QPaintEvent* event) {
         QScrollBar::paintEvent(event);
         return;
     }
+    QStyleOptionSlider option;
+    initStyleOption(&option);
+    option.subControls = QStyle::SC_All;
+    QPainter painter(this);
+    // Fusion draws the groove whatever the range, then the handle and the
+    // arrows over it: the groove is drawn once for many ranges, and each
+    // band of a repaint draws over it the parts that reach into the band.
+    const qreal ratio = devicePixelRatio();
+    const bool fusion = style()->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) == 0;
+    if (!fusion || ratio != std::floor(ratio)) {
+        drawBands(painter, event->rect(), option);
+        return;
+    }
+    drawBands(painter, event->rect(), option, &groove(option, ratio));
+}
+
+void ListScrollBar::drawBands(QPainter& painter, const QRect& area,
+                              const QStyleOptionSlider& option, const QImage* groove) const {
     // Qt hands a fill of more than some 95 scan lines to its helper threads,
     // and on a small machine the hand-off costs more than the fill. The bar
     // is drawn in bands of fewer lines, each into an image of its own: the
     // style's strokes do not all keep to a clip.
-    QStyleOptionSlider option;
-    initStyleOption(&option);
-    option.subControls = QStyle::SC_All;
     const qreal ratio = devicePixelRatio();
-    QPainter painter(this);
-    const QRect area = event->rect();
+    // A part's outline may reach a pixel beyond its rectangle.
+    const auto reach = [&](QStyle::SubControl part) {
+        return style()
+            ->subControlRect(QStyle::CC_ScrollBar, &option, part, this)
+            .adjusted(-2, -2, 2, 2);
+    };
+    const QStyle::SubControl overGroove[] = {
+        QStyle::SC_ScrollBarSlider, QStyle::SC_ScrollBarSubLine, QStyle::SC_ScrollBarAddLine};
+    QRect reaches[std::size(overGroove)];
+    if (groove)
+        for (std::size_t i = 0; i < std::size(overGroove); ++i)
+            reaches[i] = reach(overGroove[i]);
     for (int top = area.top(); top <= area.bottom(); top += kBandLines) {
         const QRect band(area.left(), top, area.width(),
                          std::min(kBandLines, area.bottom() + 1 - top));
-        QImage image(band.size() * ratio, QImage::Format_ARGB32_Premultiplied);
+        const QRect pixels(band.topLeft() * ratio, band.size() * ratio);
+        QStyleOptionSlider bandOption = option;
+        if (groove) {
+            bandOption.subControls = QStyle::SC_None;
+            for (std::size_t i = 0; i < std::size(overGroove); ++i)
+                if (band.intersects(reaches[i]))
+                    bandOption.subControls |= overGroove[i];
+            if (bandOption.subControls == QStyle::SC_None) {
+                painter.drawImage(QRectF(band), *groove, QRectF(pixels));
+                continue;
+            }
+        }
+        QImage image;
+        if (groove) {
+            image = groove->copy(pixels);
+        } else {
+            image = QImage(pixels.size(), QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+        }
         image.setDevicePixelRatio(ratio);
-        image.fill(Qt::transparent);
         QPainter bandPainter(&image);
         bandPainter.translate(-band.topLeft());
-        style()->drawComplexControl(QStyle::CC_ScrollBar, &option, &bandPainter, this);
+        style()->drawComplexControl(QStyle::CC_ScrollBar, &bandOption, &bandPainter, this);
         bandPainter.end();
         painter.drawImage(band.topLeft(), image);
     }
+}
+
+const QImage& ListScrollBar::groove(const QStyleOptionSlider& option, qreal ratio) {
+    const GrooveKey key{size(),
+                        ratio,
+                        option.palette.cacheKey(),
+                        static_cast<int>(option.state),
+                        option.sliderValue == option.minimum,
+                        option.sliderValue == option.maximum};
+    if (key == m_grooveKey && !m_groove.isNull())
+        return m_groove;
+    m_grooveKey = key;
+    QStyleOptionSlider bare = option;
+    bare.subControls = QStyle::SC_ScrollBarGroove;
+    m_groove = QImage(size() * ratio, QImage::Format_ARGB32_Premultiplied);
+    m_groove.setDevicePixelRatio(ratio);
+    QPainter painter(&m_groove);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    drawBands(painter, rect(), bare);
+    return m_groove;
 }
 
 } // namespace zrm

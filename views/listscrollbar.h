@@ -2,8 +2,12 @@
 
 #include "views/pacer.h"
 
+#include <QImage>
 #include <QRect>
 #include <QScrollBar>
+
+class QPainter;
+class QStyleOptionSlider;
 
 namespace zrm {
 
@@ -37,10 +41,30 @@ class ListScrollBar : public QScrollBar {
     // Repaints what differs between the look shown and the current one.
     void showLook();
 
+    // The style draws the area in bands of an image each. Given the groove
+    // drawn before, a band draws over it only the parts that reach into it.
+    void drawBands(QPainter& painter, const QRect& area, const QStyleOptionSlider& option,
+                   const QImage* groove = nullptr) const;
+    // The groove alone, drawn again only when the bar's size, colours, state
+    // or ends change: what differs between two ranges is the handle.
+    const QImage& groove(const QStyleOptionSlider& option, qreal ratio);
+
+    struct GrooveKey {
+        QSize size;
+        qreal ratio = 0;
+        qint64 palette = 0;
+        int state = 0;
+        bool atMinimum = false;
+        bool atMaximum = false;
+        bool operator==(const GrooveKey&) const = default;
+    };
+
     static constexpr int kBandLines = 64;
 
     Look m_shown; // as painted, or on its way to the screen
     Pacer m_repaint;
+    GrooveKey m_grooveKey;
+    QImage m_groove;
 };
 
 } // namespace zrm

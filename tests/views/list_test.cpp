@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QPalette>
 #include <QScreen>
 #include <QScrollBar>
 
@@ -294,25 +295,43 @@ TEST(ListScrollBar, AMovedHandleRepaintsItsOldAndNewPlaceOnly) {
     EXPECT_EQ(onScreen(bar), paintedWhole(bar));
 }
 
-// Drawn in bands to keep its fills on the GUI thread, the bar looks exactly
-// as Qt's own, with the handle anywhere and long or short.
+// Drawn in bands to keep its fills on the GUI thread, over a groove drawn
+// once for many ranges, the bar looks exactly as Qt's own: with the handle
+// anywhere, long or short, against either arrow, after a new size and in new
+// colours.
 TEST(ListScrollBar, DrawsWhatAPlainScrollBarDraws) {
     struct Case {
         int maximum, pageStep, value;
     };
-    for (const Case c : {Case{0, 30, 0}, Case{10, 30, 0}, Case{10, 30, 10}, Case{100000, 30, 50000},
-                         Case{100000, 30, 100000}, Case{40, 300, 17}}) {
-        ListScrollBar bar(Qt::Vertical);
-        QScrollBar plain(Qt::Vertical);
-        for (QScrollBar* b : {static_cast<QScrollBar*>(&bar), &plain})
-            b->resize(16, 407);
-        bar.setRangeQuietly(c.maximum, c.pageStep, c.value);
-        plain.setPageStep(c.pageStep);
-        plain.setRange(0, c.maximum);
-        plain.setValue(c.value);
-        EXPECT_EQ(bar.grab().toImage(), plain.grab().toImage())
-            << c.maximum << " rows, " << c.pageStep << " in view, at " << c.value;
-    }
+    const Case cases[] = {{0, 30, 0},          {10, 30, 0},          {10, 30, 10},
+                          {100000, 30, 50000}, {100000, 30, 100000}, {100000, 30, 0},
+                          {100000, 30, 99990}, {100000, 30, 10},     {40, 300, 17},
+                          {1000, 30, 500},     {1000, 30, 501}};
+    ListScrollBar bar(Qt::Vertical);
+    QScrollBar plain(Qt::Vertical);
+    const auto compare = [&](const char* when) {
+        for (const Case c : cases) {
+            bar.setRangeQuietly(c.maximum, c.pageStep, c.value);
+            plain.setPageStep(c.pageStep);
+            plain.setRange(0, c.maximum);
+            plain.setValue(c.value);
+            EXPECT_EQ(bar.grab().toImage(), plain.grab().toImage())
+                << when << ": " << c.maximum << " rows, " << c.pageStep << " in view, at "
+                << c.value;
+        }
+    };
+    for (QScrollBar* b : {static_cast<QScrollBar*>(&bar), &plain})
+        b->resize(16, 407);
+    compare("first size");
+    for (QScrollBar* b : {static_cast<QScrollBar*>(&bar), &plain})
+        b->resize(16, 203);
+    compare("smaller");
+    QPalette palette = bar.palette();
+    palette.setColor(QPalette::Button, QColor(200, 120, 40));
+    palette.setColor(QPalette::WindowText, QColor(20, 60, 160));
+    for (QScrollBar* b : {static_cast<QScrollBar*>(&bar), &plain})
+        b->setPalette(palette);
+    compare("new colours");
 }
 
 TEST(ListWindow, ClosingHidesAndKeepsTheRows) {
