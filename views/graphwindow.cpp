@@ -127,11 +127,19 @@ void GraphWindow::setMessageHandler(MessageHandler handler) {
 }
 
 std::int32_t GraphWindow::pictureWidthTwips() const {
-    return static_cast<std::int32_t>(std::lround(m_pic->width() / Canvas::pixelsPerTwip(*m_pic)));
+    return pictureTwips().width();
 }
 
 std::int32_t GraphWindow::pictureHeightTwips() const {
-    return static_cast<std::int32_t>(std::lround(m_pic->height() / Canvas::pixelsPerTwip(*m_pic)));
+    return pictureTwips().height();
+}
+
+QSize GraphWindow::pictureTwips() const {
+    // The resolution comes from the screen, through a few calls: it is asked
+    // once for both sides.
+    const double scale = Canvas::pixelsPerTwip(*m_pic);
+    return {static_cast<int>(std::lround(m_pic->width() / scale)),
+            static_cast<int>(std::lround(m_pic->height() / scale))};
 }
 
 std::int32_t GraphWindow::sampleCount() const {
@@ -166,7 +174,8 @@ bool GraphWindow::computeFrame() {
     GraphLayout layout = m_layout;
     layout.GraphXZoom = m_state.graph.GraphXZoom;
     layout.firstSample = m_firstSample;
-    const std::int32_t width = pictureWidthTwips();
+    const QSize twips = pictureTwips();
+    const std::int32_t width = twips.width();
     std::optional<ValueRange> range;
     if (m_fitY) {
         const SampleSpan shown =
@@ -174,7 +183,7 @@ bool GraphWindow::computeFrame() {
         range = fitYRange(m_summary, values, shown.first, shown.last,
                           m_state.reading.ActiveLimitLow, m_state.reading.ActiveLimitHigh);
     }
-    const std::int32_t height = pictureHeightTwips();
+    const std::int32_t height = twips.height();
     FrameInputs inputs{range,
                        m_state.reading.ActiveLimitLow,
                        m_state.reading.ActiveLimitHigh,
@@ -199,10 +208,14 @@ bool GraphWindow::computeFrame() {
 
 void GraphWindow::DrawGraphFrame() {
     computeFrame();
-    if (!m_frame.rangeError.empty())
-        emit rangeError(QString::fromStdString(m_frame.rangeError) +
-                        QString::fromUtf8(kRangeErrorHint));
-    else
+    if (!m_frame.rangeError.empty()) {
+        if (m_frame.rangeError != m_rangeError) {
+            m_rangeError = m_frame.rangeError;
+            m_rangeErrorText =
+                QString::fromStdString(m_rangeError) + QString::fromUtf8(kRangeErrorHint);
+        }
+        emit rangeError(m_rangeErrorText);
+    } else
         emit rangeValid();
     // Every packet asks for the frame; the picture repaints only when it changed.
     if (!m_cacheValid)
@@ -342,7 +355,8 @@ QString GraphWindow::readoutText() const {
 }
 
 void GraphWindow::renderPicture() {
-    if (m_layout.width != pictureWidthTwips() || m_layout.height != pictureHeightTwips())
+    if (const QSize twips = pictureTwips();
+        m_layout.width != twips.width() || m_layout.height != twips.height())
         computeFrame();
     const qreal ratio = m_pic->devicePixelRatioF();
     m_cache = QImage(m_pic->size() * ratio, QImage::Format_RGB32);

@@ -105,6 +105,7 @@ class GraphWindow : public QWidget {
     // Size of the drawing area pic in whole twips.
     std::int32_t pictureWidthTwips() const;
     std::int32_t pictureHeightTwips() const;
+    QSize pictureTwips() const;
     QWidget* picture() const { return m_pic; }
     const GraphLayout& layout() const { return m_layout; }
     const SampleSummary& summary() const { return m_summary; }
@@ -168,6 +169,10 @@ class GraphWindow : public QWidget {
         bool operator==(const FrameInputs&) const = default;
     };
     std::optional<FrameInputs> m_frameInputs;
+    // The frame's range error as panel 1 shows it, made again only when the
+    // error changes: every packet sends it.
+    std::string m_rangeError;
+    QString m_rangeErrorText;
     SampleSummary m_summary;
     QImage m_cache;
     bool m_cacheValid = false;
