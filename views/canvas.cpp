@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <optional>
 
 namespace zrm {
 
@@ -83,8 +84,11 @@ void Canvas::print(const QString& text, bool endLine) {
     // Under a scaling transform (a surface of more than one pixel to the
     // point) a text laid out once lands off drawText's pixels by a fraction;
     // there it is laid out afresh.
+    std::optional<double> width;
     if (m_texts && m_painter.deviceTransform().type() <= QTransform::TxTranslate) {
-        m_painter.drawStaticText(toDevice(m_x, m_y), m_texts->entry(text, m_painter).text);
+        const TextCache::Entry& entry = m_texts->entry(text, m_painter);
+        m_painter.drawStaticText(toDevice(m_x, m_y), entry.text);
+        width = entry.width / m_scale;
     } else {
         const QFontMetricsF metrics(m_painter.font(), m_painter.device());
         m_painter.drawText(toDevice(m_x, m_y) + QPointF(0, metrics.ascent()), text);
@@ -92,7 +96,7 @@ void Canvas::print(const QString& text, bool endLine) {
     if (endLine)
         moveTo(0, m_y + textHeight(text));
     else
-        m_x += textWidth(text);
+        m_x += width ? *width : textWidth(text);
 }
 
 double Canvas::textWidth(const QString& text) const {
