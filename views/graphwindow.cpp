@@ -355,8 +355,8 @@ QString GraphWindow::readoutText() const {
 }
 
 void GraphWindow::renderPicture() {
-    if (const QSize twips = pictureTwips();
-        m_layout.width != twips.width() || m_layout.height != twips.height())
+    const QSize twips = pictureTwips();
+    if (m_layout.width != twips.width() || m_layout.height != twips.height())
         computeFrame();
     const qreal ratio = m_pic->devicePixelRatioF();
     m_cache = QImage(m_pic->size() * ratio, QImage::Format_RGB32);
@@ -364,7 +364,7 @@ void GraphWindow::renderPicture() {
     QPainter painter(&m_cache);
     painter.setFont(m_pic->font());
     const double scale = Canvas::pixelsPerTwip(*m_pic);
-    Canvas canvas(painter, scale, pictureWidthTwips(), pictureHeightTwips(), m_back, m_fore);
+    Canvas canvas(painter, scale, twips.width(), twips.height(), m_back, m_fore);
     canvas.setTextCache(&m_labels);
     canvas.clear();
     paintGraphPicture(canvas, m_frame, m_layout, m_state.samples.SampleValues, sampleCount(), scale,

@@ -39,8 +39,7 @@ void ListScrollBar::showLook() {
     // is: the groove and arrows elsewhere look as they did. At an end the
     // arrows change too.
     if (now.atMinimum == m_shown.atMinimum && now.atMaximum == m_shown.atMaximum) {
-        constexpr int kShadow = 2;
-        update((m_shown.handle | now.handle).adjusted(-kShadow, -kShadow, kShadow, kShadow) &
+        update((m_shown.handle | now.handle).adjusted(-kReach, -kReach, kReach, kReach) &
                rect());
         m_shown = now;
     } else {
@@ -101,23 +100,20 @@ void ListScrollBar::drawBands(QPainter& painter, const QRect& area,
     // is drawn in bands of fewer lines, each into an image of its own: the
     // style's strokes do not all keep to a clip.
     const qreal ratio = devicePixelRatio();
-    // A part's outline may reach a pixel beyond its rectangle.
-    const auto reach = [&](QStyle::SubControl part) {
-        return style()
-            ->subControlRect(QStyle::CC_ScrollBar, &option, part, this)
-            .adjusted(-2, -2, 2, 2);
-    };
     const QStyle::SubControl overGroove[] = {
         QStyle::SC_ScrollBarSlider, QStyle::SC_ScrollBarSubLine, QStyle::SC_ScrollBarAddLine};
     QRect reaches[std::size(overGroove)];
     if (groove)
         for (std::size_t i = 0; i < std::size(overGroove); ++i)
-            reaches[i] = reach(overGroove[i]);
+            reaches[i] = style()
+                             ->subControlRect(QStyle::CC_ScrollBar, &option, overGroove[i], this)
+                             .adjusted(-kReach, -kReach, kReach, kReach);
     for (int top = area.top(); top <= area.bottom(); top += kBandLines) {
         const QRect band(area.left(), top, area.width(),
                          std::min(kBandLines, area.bottom() + 1 - top));
         const QRect pixels(band.topLeft() * ratio, band.size() * ratio);
         QStyleOptionSlider bandOption = option;
+        QImage image;
         if (groove) {
             bandOption.subControls = QStyle::SC_None;
             for (std::size_t i = 0; i < std::size(overGroove); ++i)
@@ -127,9 +123,6 @@ void ListScrollBar::drawBands(QPainter& painter, const QRect& area,
                 painter.drawImage(QRectF(band), *groove, QRectF(pixels));
                 continue;
             }
-        }
-        QImage image;
-        if (groove) {
             image = groove->copy(pixels);
         } else {
             image = QImage(pixels.size(), QImage::Format_ARGB32_Premultiplied);

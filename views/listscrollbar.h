@@ -60,6 +60,8 @@ class ListScrollBar : public QScrollBar {
     };
 
     static constexpr int kBandLines = 64;
+    // How far beyond its rectangle a part's outline and shadow may reach.
+    static constexpr int kReach = 2;
 
     Look m_shown; // as painted, or on its way to the screen
     Pacer m_repaint;
