@@ -91,7 +91,13 @@ bool AcquisitionRun::packetArrived(const Packet& packet) {
     const PacketOutcome outcome = AcquireReading(m_state, packet);
     if (!outcome.accepted)
         return false;
-    m_watch.validPacket(m_linkClock());
+    const LinkWatch::Instant now = m_linkClock();
+    m_watch.validPacket(now);
+    // No check can find trouble before the quiet limit has passed since this
+    // packet: while the meter sends, each packet moves the check on, and the
+    // program is not woken for it at all.
+    if (!m_reconnecting)
+        m_linkTimer.start(m_linkCheckEvery * m_watch.secondsToNextCheck(now));
     clearLinkStatus();
     if (m_phase == Phase::Waiting)
         startRecording();
@@ -194,8 +200,6 @@ void AcquisitionRun::checkLink() {
     const LinkWatch::Instant now = m_linkClock();
     if (const auto notice = m_watch.check(now))
         showLinkStatus(noticeText(*notice, m_port.device.toStdString()));
-    // While the meter sends, the link is looked at every few seconds, not
-    // woken for every second.
     m_linkTimer.start(m_linkCheckEvery * m_watch.secondsToNextCheck(now));
 }
 
