@@ -136,8 +136,12 @@ std::int32_t GraphWindow::pictureHeightTwips() const {
 
 QSize GraphWindow::pictureTwips() const {
     // The resolution comes from the screen, through a few calls: it is asked
-    // once for both sides.
-    const double scale = Canvas::pixelsPerTwip(*m_pic);
+    // once for both sides. A window that has not shown has no screen of its
+    // own, and Qt looks one up by the window's place at each ask, every
+    // packet: hidden, the window keeps the resolution it last had.
+    if (isVisible() || !m_hiddenScale)
+        m_hiddenScale = Canvas::pixelsPerTwip(*m_pic);
+    const double scale = *m_hiddenScale;
     return {static_cast<int>(std::lround(m_pic->width() / scale)),
             static_cast<int>(std::lround(m_pic->height() / scale))};
 }

@@ -169,6 +169,7 @@ class GraphWindow : public QWidget {
         bool operator==(const FrameInputs&) const = default;
     };
     std::optional<FrameInputs> m_frameInputs;
+    mutable std::optional<double> m_hiddenScale; // pixels per twip, see pictureTwips
     // The frame's range error as panel 1 shows it, made again only when the
     // error changes: every packet sends it.
     std::string m_rangeError;
