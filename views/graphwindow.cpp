@@ -4,6 +4,7 @@
 #include "files/logformat.h"
 #include "views/canvas.h"
 #include "views/graphview.h"
+#include "views/imagediff.h"
 #include "views/scaledialog.h"
 #include "views/twiplayout.h"
 
@@ -39,19 +40,19 @@ constexpr double kOverloadValue = 999999999999.0;
 // The drawing area; it paints through its owner, which reads the state.
 class GraphPicture : public QWidget {
   public:
-    GraphPicture(QWidget* parent, std::function<void(QPainter&)> paint)
+    GraphPicture(QWidget* parent, std::function<void(QPainter&, const QRegion&)> paint)
         : QWidget(parent), m_paint(std::move(paint)) {
         setAttribute(Qt::WA_OpaquePaintEvent);
     }
 
   protected:
-    void paintEvent(QPaintEvent*) override {
+    void paintEvent(QPaintEvent* event) override {
         QPainter painter(this);
-        m_paint(painter);
+        m_paint(painter, event->region());
     }
 
   private:
-    std::function<void(QPainter&)> m_paint;
+    std::function<void(QPainter&, const QRegion&)> m_paint;
 };
 
 TwipRect twipRect(const TwipBox& box) {
@@ -62,7 +63,8 @@ TwipRect twipRect(const TwipBox& box) {
 
 GraphWindow::GraphWindow(State& state, QWidget* mainWindow)
     : QWidget(mainWindow, Qt::Tool), m_state(state),
-      m_pic(new GraphPicture(this, [this](QPainter& painter) { paintPicture(painter); })),
+      m_pic(new GraphPicture(
+          this, [this](QPainter& painter, const QRegion& region) { paintPicture(painter, region); })),
       m_btnSet(new QPushButton(QStringLiteral("Set X Zoom"), m_pic)),
       m_btnFit(new QPushButton(QStringLiteral("Fit"), m_pic)),
       m_btnFitY(new QPushButton(QStringLiteral("Fit Y"), m_pic)), m_readout(new QLabel(m_pic)),
@@ -70,7 +72,7 @@ GraphWindow::GraphWindow(State& state, QWidget* mainWindow)
           this, mainWindow,
           {PlacementSide::Below, PlacementSide::Right, PlacementSide::Above, PlacementSide::Left}),
       m_segments(std::chrono::milliseconds(40), [this] { showNewSegments(); }),
-      m_repaint(std::chrono::milliseconds(200), [this] { m_pic->update(); },
+      m_repaint(std::chrono::milliseconds(200), [this] { repaintPicture(); },
                 std::chrono::milliseconds::zero(), Pacer::Ends::WhenSettled),
       m_message(messageBoxHandler(this)) {
     setObjectName(QStringLiteral("frmGraph"));
@@ -282,8 +284,10 @@ void GraphWindow::PlotGraphPoint(int n) {
 }
 
 void GraphWindow::showNewSegments() {
-    // A picture drawn anew shows them with the rest.
-    if (!m_newSegments.isEmpty() && m_cacheValid)
+    // A picture drawn anew shows them with what changed.
+    if (!m_cacheValid)
+        return;
+    if (!m_newSegments.isEmpty())
         m_pic->update(m_newSegments);
     m_newSegments = {};
 }
@@ -374,6 +378,32 @@ void GraphWindow::renderPicture() {
     paintGraphPicture(canvas, m_frame, m_layout, m_state.samples.SampleValues, sampleCount(), scale,
                       &m_summary);
     m_cacheValid = true;
+    m_cacheOnScreen = false;
+}
+
+void GraphWindow::repaintPicture() {
+    // After the work that asked, which may add to the picture (a packet's
+    // sample after its new frame).
+    QMetaObject::invokeMethod(this, &GraphWindow::repaintChanged, Qt::QueuedConnection);
+}
+
+void GraphWindow::repaintChanged() {
+    m_repaint.settled();
+    // A new unit or range changes the axes' numbers and the segments' places,
+    // seldom much of the picture: it is drawn anew and only the tiles where
+    // it differs from the one on the screen are sent there, with any segments
+    // drawn onto the old one and not shown yet.
+    const qreal ratio = m_pic->devicePixelRatioF();
+    if (m_cacheValid || !m_cacheOnScreen || m_cursorOnScreen || m_cursorSample ||
+        m_cache.size() != m_pic->size() * ratio || m_cache.devicePixelRatio() != ratio) {
+        m_pic->update();
+        return;
+    }
+    const QImage shown = m_cache;
+    renderPicture();
+    m_pic->update(changedTiles(shown, m_cache, ratio) | m_newSegments);
+    m_newSegments = {};
+    m_cacheOnScreen = true;
 }
 
 QImage GraphWindow::pictureImage() {
@@ -382,13 +412,20 @@ QImage GraphWindow::pictureImage() {
     return m_cache;
 }
 
-void GraphWindow::paintPicture(QPainter& painter) {
+void GraphWindow::paintPicture(QPainter& painter, const QRegion& region) {
     // A repaint on its way draws the latest frame.
     m_repaint.settled();
     painter.drawImage(QPointF(0, 0), pictureImage());
+    const bool whole = QRegion(m_pic->rect()).subtracted(region).isEmpty();
+    if (whole)
+        m_cacheOnScreen = true;
     // The buffer may have been replaced since the pointer last moved.
-    if (!m_cursorSample || !m_layout.drawn || *m_cursorSample > sampleCount())
+    if (!m_cursorSample || !m_layout.drawn || *m_cursorSample > sampleCount()) {
+        if (whole)
+            m_cursorOnScreen = false;
         return;
+    }
+    m_cursorOnScreen = true;
     const double value = m_state.samples.SampleValues[static_cast<std::size_t>(*m_cursorSample)];
     const double scale = Canvas::pixelsPerTwip(*m_pic);
     const double x = m_layout.x(static_cast<double>(*m_cursorSample)) * scale;

@@ -137,7 +137,9 @@ class GraphWindow : public QWidget {
     bool computeFrame();
     void frameChanged();
     void renderPicture();
-    void paintPicture(QPainter& painter);
+    void paintPicture(QPainter& painter, const QRegion& region);
+    void repaintPicture();
+    void repaintChanged();
     void showContextMenu(const QPoint& globalPos);
     void saveAs(const QString& filter, bool svg);
     void setXZoom();
@@ -177,6 +179,10 @@ class GraphWindow : public QWidget {
     SampleSummary m_summary;
     QImage m_cache;
     bool m_cacheValid = false;
+    // The screen shows the picture as it stands, but for new segments on
+    // their way and the pointer's cursor.
+    bool m_cacheOnScreen = false;
+    bool m_cursorOnScreen = false;
     // The axes' numbers, laid out once across redraws of the picture.
     TextCache m_labels;
     // New segments drawn into the picture and not yet shown: they show at
@@ -185,8 +191,8 @@ class GraphWindow : public QWidget {
     Pacer m_segments;
     void showNewSegments();
     // A new frame from the readings (a new unit, a range that Fit Y widens)
-    // repaints the picture whole at most five times a second; what the user
-    // does repaints it at once.
+    // draws the picture anew at most five times a second and repaints where
+    // it changed; what the user does repaints it whole at once.
     Pacer m_repaint;
     void repaintSoon();
     std::optional<std::int64_t> m_cursorSample;

@@ -703,18 +703,55 @@ TEST_F(GraphWindowFixture, HiddenTakesReadingsWithoutWakingAndShowsThemWhenShown
     EXPECT_EQ(pictureOnScreen(), pictureWholePaint());
 }
 
-TEST_F(GraphWindowFixture, OnePacketsNewScaleRepaintsThePictureOnce) {
+// A new scale draws the picture anew and repaints where it changed (the
+// segments and the axes' numbers), not the frame's empty parts, once for one
+// packet. Segments drawn onto the old picture and not shown yet are shown
+// with it. With the pointer's cursor on it, the picture is repainted whole,
+// and the cursor leaves with it. The screen then shows what a whole paint
+// shows.
+TEST_F(GraphWindowFixture, ANewScaleRepaintsWhereThePictureChanged) {
+    state.graph.GraphXZoom = 150; // twips a sample: the samples lie apart
     showEmpty(40);
-    // The last repaint long past: the first ask repaints at once.
-    test::waitFor([] { return false; }, std::chrono::milliseconds(300));
-    PaintSpy spy(*window.picture());
-    state.reading.ActiveLimitHigh = 10;
-    window.DrawGraphFrame();
-    window.showNewScale();
-    plot(1, 2);
-    test::waitFor([] { return false; }, std::chrono::milliseconds(400));
-    ASSERT_EQ(spy.painted().size(), 1u);
-    EXPECT_EQ(spy.painted().front(), QRegion(window.picture()->rect()));
+    for (int n = 1; n <= 20; ++n)
+        plot(n, 4 * std::sin(n / 3.0));
+    const QRegion whole(window.picture()->rect());
+    const struct {
+        const char* what;
+        std::int32_t high;
+        bool cursor;
+        int plotted; // before the new scale, the last still on its way
+    } cases[] = {
+        {"new range, then its packet's sample", 10, false, 0},
+        {"same range, samples on their way", 10, false, 2},
+        {"cursor shown", 5, true, 0},
+    };
+    int n = 20;
+    for (const auto& c : cases) {
+        if (c.cursor) {
+            window.pointAt(window.layout().x(10.0));
+            ASSERT_FALSE(window.readoutText().isEmpty());
+        }
+        // The last repaint long past: the first ask repaints at once.
+        test::waitFor([] { return false; }, std::chrono::milliseconds(300));
+        PaintSpy spy(*window.picture());
+        for (int i = 0; i < c.plotted; ++i)
+            plot(++n, -3 + i);
+        state.reading.ActiveLimitHigh = c.high;
+        window.DrawGraphFrame();
+        window.showNewScale();
+        if (c.plotted == 0)
+            plot(++n, 2);
+        test::waitFor([] { return false; }, std::chrono::milliseconds(400));
+        ASSERT_FALSE(spy.painted().empty()) << c.what;
+        if (c.plotted == 0)
+            EXPECT_EQ(spy.painted().size(), 1u) << c.what;
+        if (c.cursor)
+            EXPECT_EQ(spy.painted().back(), whole) << c.what;
+        else
+            for (const QRegion& painted : spy.painted())
+                EXPECT_LT(areaOf(painted) * 2, areaOf(whole)) << c.what;
+        EXPECT_EQ(pictureOnScreen(), pictureWholePaint()) << c.what;
+    }
 }
 
 TEST_F(GraphWindowFixture, SavesThePictureAsPngAndSvg) {
