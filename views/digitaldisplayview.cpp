@@ -282,12 +282,9 @@ QRegion DigitalDisplayView::changedCells(const DigitalImage& a, const DigitalIma
     QRegion region;
     // A digit repaints the segments that went on or off, not its whole box:
     // the repaint travels to the display pixel by pixel.
-    for (std::size_t i = 0; i < kDigitBoxes.size(); ++i) {
-        const int segments = segmentsOf(a.lblData[i]) ^ segmentsOf(b.lblData[i]);
-        for (std::size_t s = 0; s < m_segmentRects[i].size(); ++s)
-            if (segments & (1 << s))
-                region += m_segmentRects[i][s];
-    }
+    for (std::size_t i = 0; i < kDigitBoxes.size(); ++i)
+        if (const int segments = segmentsOf(a.lblData[i]) ^ segmentsOf(b.lblData[i]))
+            region += segmentRegion(i, segments);
     for (std::size_t i = 0; i < kDotBoxes.size(); ++i)
         if (a.lblDot[i] != b.lblDot[i])
             region += pixelRect(kDotBoxes[i], scale);
@@ -309,6 +306,15 @@ QRegion DigitalDisplayView::changedCells(const DigitalImage& a, const DigitalIma
     for (const auto& [shown, box] : pictures)
         if (a.*shown != b.*shown)
             region += pixelRect(box, scale);
+    return region;
+}
+
+const QRegion& DigitalDisplayView::segmentRegion(std::size_t digit, int segments) const {
+    QRegion& region = m_segmentRegions[digit][static_cast<std::size_t>(segments)];
+    if (region.isEmpty())
+        for (std::size_t s = 0; s < m_segmentRects[digit].size(); ++s)
+            if (segments & (1 << s))
+                region += m_segmentRects[digit][s];
     return region;
 }
 

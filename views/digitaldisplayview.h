@@ -61,6 +61,11 @@ class DigitalDisplayView : public QWidget {
     std::array<QRect, 16> m_labelRects; // annunciator labels, text included
     // Pixels each segment of each digit covers, by digit and segment bit.
     std::array<std::array<QRect, 7>, 4> m_segmentRects;
+    // The region of each set of a digit's segments that changes, made the
+    // first time a reading changes those segments: a region grown a
+    // rectangle at a time is made again at every step.
+    mutable std::array<std::array<QRegion, 128>, 4> m_segmentRegions;
+    const QRegion& segmentRegion(std::size_t digit, int segments) const;
     std::array<QRect, 4> m_digitRects;
     // Each digit's picture of each set of segments it has shown, drawn once
     // in the format of the surface it is copied to: a new reading copies
