@@ -50,6 +50,7 @@ class DigitalDisplayView : public QWidget {
     // Shows image, repainting only the cells that differ from the one shown.
     void showImage(const DigitalImage& image);
     QRegion changedCells(const DigitalImage& a, const DigitalImage& b) const;
+    const QRegion& segmentRegion(std::size_t digit, int segments) const;
     QRect temperatureLetterRect(const std::string& letter) const;
     // Copies the digits' pictures into the parts of region they meet.
     void drawDigits(QPainter& painter, const QRegion& region);
@@ -65,7 +66,6 @@ class DigitalDisplayView : public QWidget {
     // first time a reading changes those segments: a region grown a
     // rectangle at a time is made again at every step.
     mutable std::array<std::array<QRegion, 128>, 4> m_segmentRegions;
-    const QRegion& segmentRegion(std::size_t digit, int segments) const;
     std::array<QRect, 4> m_digitRects;
     // Each digit's picture of each set of segments it has shown, drawn once
     // in the format of the surface it is copied to: a new reading copies

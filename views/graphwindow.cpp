@@ -141,9 +141,9 @@ QSize GraphWindow::pictureTwips() const {
     // once for both sides. A window that has not shown has no screen of its
     // own, and Qt looks one up by the window's place at each ask, every
     // packet: hidden, the window keeps the resolution it last had.
-    if (isVisible() || !m_hiddenScale)
-        m_hiddenScale = Canvas::pixelsPerTwip(*m_pic);
-    const double scale = *m_hiddenScale;
+    if (isVisible() || !m_pictureScale)
+        m_pictureScale = Canvas::pixelsPerTwip(*m_pic);
+    const double scale = *m_pictureScale;
     return {static_cast<int>(std::lround(m_pic->width() / scale)),
             static_cast<int>(std::lround(m_pic->height() / scale))};
 }
@@ -394,7 +394,7 @@ void GraphWindow::repaintChanged() {
     // it differs from the one on the screen are sent there, with any segments
     // drawn onto the old one and not shown yet.
     const qreal ratio = m_pic->devicePixelRatioF();
-    if (m_cacheValid || !m_cacheOnScreen || m_cursorOnScreen || m_cursorSample ||
+    if (!isVisible() || m_cacheValid || !m_cacheOnScreen || m_cursorOnScreen || m_cursorSample ||
         m_cache.size() != m_pic->size() * ratio || m_cache.devicePixelRatio() != ratio) {
         m_pic->update();
         return;

@@ -171,7 +171,7 @@ class GraphWindow : public QWidget {
         bool operator==(const FrameInputs&) const = default;
     };
     std::optional<FrameInputs> m_frameInputs;
-    mutable std::optional<double> m_hiddenScale; // pixels per twip, see pictureTwips
+    mutable std::optional<double> m_pictureScale; // pixels per twip, see pictureTwips
     // The frame's range error as panel 1 shows it, made again only when the
     // error changes: every packet sends it.
     std::string m_rangeError;
@@ -179,8 +179,9 @@ class GraphWindow : public QWidget {
     SampleSummary m_summary;
     QImage m_cache;
     bool m_cacheValid = false;
-    // The screen shows the picture as it stands, but for new segments on
-    // their way and the pointer's cursor.
+    // Whether the screen shows the picture as it stands (but for new
+    // segments on their way), and the pointer's cursor over it: a picture
+    // drawn anew is repainted where it differs only from one on the screen.
     bool m_cacheOnScreen = false;
     bool m_cursorOnScreen = false;
     // The axes' numbers, laid out once across redraws of the picture.
