@@ -94,10 +94,13 @@ bool AcquisitionRun::packetArrived(const Packet& packet) {
     const LinkWatch::Instant now = m_linkClock();
     m_watch.validPacket(now);
     // No check can find trouble before the quiet limit has passed since this
-    // packet: while the meter sends, each packet moves the check on, and the
-    // program is not woken for it at all.
-    if (!m_reconnecting)
+    // packet: while the meter sends, the packets move the check on, and the
+    // program is not woken for it at all. Once a second is enough for that,
+    // and spares a fast meter's packets the timer's restart.
+    if (!m_reconnecting && (!m_linkCheckMoved || now - *m_linkCheckMoved >= 1s)) {
         m_linkTimer.start(m_linkCheckEvery * m_watch.secondsToNextCheck(now));
+        m_linkCheckMoved = now;
+    }
     clearLinkStatus();
     if (m_phase == Phase::Waiting)
         startRecording();

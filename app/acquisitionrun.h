@@ -116,6 +116,8 @@ class AcquisitionRun : public QObject {
     std::optional<bool> m_reconnectOverride;
     LinkWatch m_watch;
     QTimer m_linkTimer;
+    // When a packet last moved the link check on.
+    std::optional<LinkWatch::Instant> m_linkCheckMoved;
     std::chrono::milliseconds m_linkCheckEvery{1000};
     bool m_reconnecting = false;
     bool m_linkStatusShown = false;
