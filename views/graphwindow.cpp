@@ -416,7 +416,7 @@ void GraphWindow::paintPicture(QPainter& painter, const QRegion& region) {
     // A repaint on its way draws the latest frame.
     m_repaint.settled();
     painter.drawImage(QPointF(0, 0), pictureImage());
-    const bool whole = QRegion(m_pic->rect()).subtracted(region).isEmpty();
+    const bool whole = region == QRegion(m_pic->rect());
     if (whole)
         m_cacheOnScreen = true;
     // The buffer may have been replaced since the pointer last moved.

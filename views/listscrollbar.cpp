@@ -86,11 +86,8 @@ void ListScrollBar::paintEvent(QPaintEvent* event) {
     // band of a repaint draws over it the parts that reach into the band.
     const qreal ratio = devicePixelRatio();
     const bool fusion = style()->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) == 0;
-    if (!fusion || ratio != std::floor(ratio)) {
-        drawBands(painter, event->rect(), option);
-        return;
-    }
-    drawBands(painter, event->rect(), option, &groove(option, ratio));
+    const bool keepsGroove = fusion && ratio == std::floor(ratio);
+    drawBands(painter, event->rect(), option, keepsGroove ? &groove(option, ratio) : nullptr);
 }
 
 void ListScrollBar::drawBands(QPainter& painter, const QRect& area,
