@@ -3,7 +3,9 @@
 // - a whole repaint, as a new size, zoom, pan, limits or colours need it
 //   (goal: < 5 ms at 1 M, < 10 ms at 10 M samples);
 // - a recorded sample added to the kept picture;
-// - the frame computed for a packet.
+// - the frame computed for a packet;
+// - the frame and the picture started again for a reading of another unit or
+//   sign, which a meter's range changes bring several times a second.
 #include "base/state.h"
 #include "views/graphwindow.h"
 
@@ -79,6 +81,13 @@ void graphFrameForPacket(benchmark::State& bench) {
         graph.window.DrawGraphFrame();
 }
 BENCHMARK(graphFrameForPacket)->Arg(1000000)->Unit(benchmark::kMicrosecond);
+
+void graphNewScale(benchmark::State& bench) {
+    ShownGraph graph(static_cast<std::int32_t>(bench.range(0)));
+    for (auto _ : bench)
+        graph.window.showNewScale();
+}
+BENCHMARK(graphNewScale)->Arg(1000000)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -237,17 +237,22 @@ void GraphWindow::repaintSoon() {
 }
 
 void GraphWindow::refresh() {
+    // The samples may have changed in place (a new recording, an opened
+    // file, a new limit unit): their summary starts again.
+    m_summary.clear();
     restart();
     m_repaint.runNow();
 }
 
 void GraphWindow::showNewScale() {
+    // A reading of another sign or unit changes the frame, not the samples
+    // held: their summary stays, where building it anew would walk the whole
+    // recording at every change of unit.
     restart();
     repaintSoon();
 }
 
 void GraphWindow::restart() {
-    m_summary.clear();
     const std::int32_t count = sampleCount();
     m_state.graph.GraphPrevValue =
         count > 0 ? m_state.samples.SampleValues[static_cast<std::size_t>(count)] : 0.0;

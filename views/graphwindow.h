@@ -73,8 +73,8 @@ class GraphWindow : public QWidget {
     void DrawGraphFrame();
     // The buffer was replaced or changed in place: draws it all again.
     void refresh();
-    // The same for a new scale the readings brought; the picture repaints at
-    // most five times a second.
+    // The same for a new scale the readings brought, with the samples held
+    // unchanged; the picture repaints at most five times a second.
     void showNewScale();
     // Sample n has just been buffered (LastValue): its segment is added to
     // the picture. GraphPrevValue becomes LastValue.

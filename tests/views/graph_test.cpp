@@ -594,6 +594,18 @@ TEST_F(GraphWindowFixture, FitYScalesToTheSamplesShownInsteadOfARangeError) {
     state.reading.LastValue = 0.9;
     window.PlotGraphPoint(101);
     EXPECT_GE(window.layout().high, 0.9);
+
+    // A reading of another unit changes the frame, not the samples.
+    window.showNewScale();
+    EXPECT_GE(window.layout().high, 0.9);
+    EXPECT_LE(window.layout().low, 0.201);
+    // A new limit unit rescales the samples in place, and the window is told.
+    for (double& value : state.samples.SampleValues)
+        value *= 1000;
+    window.refresh();
+    EXPECT_GE(window.layout().high, 900);
+    EXPECT_LE(window.layout().low, 201);
+    EXPECT_GT(window.layout().low, 100);
 }
 
 TEST_F(GraphWindowFixture, AddedSamplesDrawWhatAWholeRepaintDraws) {
@@ -743,13 +755,15 @@ TEST_F(GraphWindowFixture, ANewScaleRepaintsWhereThePictureChanged) {
             plot(++n, 2);
         test::waitFor([] { return false; }, std::chrono::milliseconds(400));
         ASSERT_FALSE(spy.painted().empty()) << c.what;
-        if (c.plotted == 0)
+        if (c.plotted == 0) {
             EXPECT_EQ(spy.painted().size(), 1u) << c.what;
-        if (c.cursor)
+        }
+        if (c.cursor) {
             EXPECT_EQ(spy.painted().back(), whole) << c.what;
-        else
+        } else {
             for (const QRegion& painted : spy.painted())
                 EXPECT_LT(areaOf(painted) * 2, areaOf(whole)) << c.what;
+        }
         EXPECT_EQ(pictureOnScreen(), pictureWholePaint()) << c.what;
     }
 }
