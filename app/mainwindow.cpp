@@ -269,14 +269,14 @@ void MainWindow::buildStatusBar() {
             panel->setFixedSize(
                 panel->fontMetrics().horizontalAdvance(QString::fromLatin1(longest[i])) + frame,
                 height);
+            bar->addWidget(panel);
         } else {
+            // A long text is cut, not allowed to widen the window.
             panel->setMinimumWidth(0);
-            panel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+            panel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+            bar->addWidget(new StatusPanelSlot(panel), 1);
         }
-        bar->addWidget(panel, i == 0 ? 1 : 0);
     }
-    // A long text is cut, not allowed to widen the window.
-    m_panels[0]->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_timer3 = new QTimer(this);
     m_timer3->setObjectName(QStringLiteral("Timer3"));
     m_timer3->setSingleShot(true);

@@ -6,6 +6,7 @@
 #include <QFontMetrics>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QStyle>
 
 #include <algorithm>
@@ -120,6 +121,25 @@ void StatusPanel::changeEvent(QEvent* event) {
     if (event->type() == QEvent::FontChange)
         m_shaped.reset();
     QLabel::changeEvent(event);
+}
+
+StatusPanelSlot::StatusPanelSlot(StatusPanel* panel, QWidget* parent)
+    : QWidget(parent), m_panel(panel) {
+    panel->setParent(this);
+    setSizePolicy(panel->sizePolicy());
+}
+
+QSize StatusPanelSlot::sizeHint() const {
+    return m_panel->sizeHint();
+}
+
+QSize StatusPanelSlot::minimumSizeHint() const {
+    return m_panel->minimumSizeHint();
+}
+
+void StatusPanelSlot::resizeEvent(QResizeEvent* event) {
+    m_panel->setGeometry(QRect(QPoint(0, 0), event->size()));
+    QWidget::resizeEvent(event);
 }
 
 } // namespace zrm

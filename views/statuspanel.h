@@ -47,4 +47,25 @@ class StatusPanel : public QLabel {
     std::shared_ptr<PlainShaper> m_shaper;
 };
 
+// Holds a panel that takes whatever room the status bar leaves, the size of
+// the slot. A label with a new text asks its layout for a new size, and the
+// status bar's layout then asks the window's, which lays out the whole window
+// again, though such a panel's size never depends on its text. Held by a slot
+// without a layout, the ask ends in the slot.
+class StatusPanelSlot : public QWidget {
+  public:
+    // The panel becomes the slot's child; the slot goes into the layout in
+    // its place.
+    explicit StatusPanelSlot(StatusPanel* panel, QWidget* parent = nullptr);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+  protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+  private:
+    StatusPanel* m_panel;
+};
+
 } // namespace zrm

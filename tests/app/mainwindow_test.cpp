@@ -291,6 +291,8 @@ TEST_F(MainWindowTest, LinkStatusTakesTheStatisticsRoomAndShortensALongDevice) {
     EXPECT_TRUE(panel1->text().endsWith("-if00-port0…")) << panel1->text().toStdString();
     EXPECT_LT(panel1->text().size(), full.size());
     EXPECT_TRUE(panel3->isHidden());
+    QApplication::processEvents();
+    EXPECT_GT(panel1->width(), 3 * panel3->width());
     EXPECT_EQ(window->width(), windowWidth);
 
     button("btnWork")->click();
@@ -390,6 +392,41 @@ TEST_F(MainWindowTest, StatusPanelsKeepTheirPlaceAndShowTheirWholeText) {
                 << panel->text().toStdString();
         }
     }
+}
+
+// Panel 1 takes the room the other panels leave, whatever its text: a new
+// message repaints it and lays out neither the status bar nor the window.
+TEST_F(MainWindowTest, ANewMessageLaysOutNothing) {
+    writeBranding();
+    ASSERT_TRUE(start());
+    window->show();
+    QApplication::processEvents();
+    auto* panel1 = window->statusBar()->findChild<QLabel*>("panel1");
+    auto* panel2 = window->statusBar()->findChild<QLabel*>("panel2");
+    ASSERT_NE(panel1, nullptr);
+    const QRect place(panel1->mapTo(window.get(), QPoint()), panel1->size());
+    EXPECT_LT(place.right(), panel2->mapTo(window.get(), QPoint()).x());
+    EXPECT_GT(place.width(), panel2->width());
+
+    struct LayoutRequests : QObject {
+        int count = 0;
+        bool eventFilter(QObject*, QEvent* event) override {
+            count += event->type() == QEvent::LayoutRequest;
+            return false;
+        }
+    } requests;
+    window->installEventFilter(&requests);
+    window->statusBar()->installEventFilter(&requests);
+    for (const QString& text :
+         {QStringLiteral("Range error: low --  0V  high --  0V — Fit Y in the graph, or set "
+                         "limits in Option › Configure, and a great deal more text besides"),
+          QString(), QStringLiteral("recording.000: 2026/03/14 09:26:53")}) {
+        window->setPanelText(1, text);
+        QApplication::processEvents();
+        EXPECT_EQ(panel1->text(), text);
+        EXPECT_EQ(QRect(panel1->mapTo(window.get(), QPoint()), panel1->size()), place);
+    }
+    EXPECT_EQ(requests.count, 0);
 }
 
 // The statistics follow the meter's four readings a second at most twice a

@@ -66,7 +66,7 @@ TEST(StatusPanel, PanelsSharingAShaperDrawAsLabels) {
         }
     for (StatusPanel& panel : panels)
         panel.shareShaper(shaper);
-    for (const QString text : {QStringLiteral("Min:12.34V"), QStringLiteral("Average:-0.5Vx"),
+    for (const QString& text : {QStringLiteral("Min:12.34V"), QStringLiteral("Average:-0.5Vx"),
                                QStringLiteral("Max:7.07AVAV")})
         for (int i = 0; i < 2; ++i) {
             labels[i].setText(text);
