@@ -50,7 +50,17 @@ void CellText::draw(QPainter& painter, const QRect& cell, Qt::Alignment alignmen
         painter.save();
         painter.setClipRect(r, Qt::IntersectClip);
     }
-    const QPointF origin(r.x() + x, r.y() + y);
+    drawLine(painter, QPointF(r.x() + x, r.y() + y));
+    if (!fits)
+        painter.restore();
+}
+
+void CellText::drawFrom(QPainter& painter, const QPointF& topLeft) const {
+    if (m_layout ? m_layout->lineCount() > 0 : !m_glyphs.isEmpty())
+        drawLine(painter, topLeft);
+}
+
+void CellText::drawLine(QPainter& painter, const QPointF& origin) const {
     if (m_layout) {
         m_layout->lineAt(0).draw(&painter, origin);
     } else {
@@ -59,8 +69,6 @@ void CellText::draw(QPainter& painter, const QRect& cell, Qt::Alignment alignmen
         const auto toFixed = [](qreal v) { return std::trunc(v * 64) / 64; };
         painter.drawGlyphRun(QPointF(toFixed(origin.x()), toFixed(origin.y())), m_glyphs);
     }
-    if (!fits)
-        painter.restore();
 }
 
 } // namespace zrm

@@ -24,6 +24,10 @@ class CellText {
     CellText(const QString& text, const QFont& font, PlainShaper& shaper);
 
     void draw(QPainter& painter, const QRect& cell, Qt::Alignment alignment) const;
+    // Draws the text from topLeft, unclipped, as QPainter::drawText(QRectF(
+    // topLeft, size), Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, text)
+    // draws it: a label that may run past its box.
+    void drawFrom(QPainter& painter, const QPointF& topLeft) const;
     const QString& text() const { return m_text; }
     // Pixels the text takes.
     qreal width() const { return m_measures.width; }
@@ -32,6 +36,8 @@ class CellText {
 
   private:
     void layOut(const QFont& font);
+    // Draws the line with its top left at origin.
+    void drawLine(QPainter& painter, const QPointF& origin) const;
 
     QString m_text;
     std::shared_ptr<const QTextLayout> m_layout; // none when drawn from m_glyphs

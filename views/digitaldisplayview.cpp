@@ -461,7 +461,10 @@ void DigitalDisplayView::paintEvent(QPaintEvent* event) {
         if (!m_image.lblFlag[i] || !m_labelRects[i].intersects(area))
             continue;
         const Annunciator& a = kAnnunciators[i];
-        drawLabel(painter, scale, a.box, QString::fromUtf16(a.text), a.points);
+        if (!m_labelTexts[i])
+            m_labelTexts[i].emplace(QString::fromUtf16(a.text),
+                                    QFont(labelFont(a.points).resolve(font()), this));
+        m_labelTexts[i]->drawFrom(painter, QPointF(a.box.left * scale, a.box.top * scale));
     }
     if (m_image.lblFlag[17] && temperatureLetterRect(m_image.temperatureLetter).intersects(area))
         drawLabel(painter, scale, kTemperatureLetterBox,

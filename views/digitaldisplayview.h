@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/state.h"
+#include "views/celltext.h"
 #include "views/digitalreading.h"
 
 #include <QColor>
@@ -11,6 +12,7 @@
 #include <QWidget>
 
 #include <array>
+#include <optional>
 #include <string>
 
 class QPainter;
@@ -60,6 +62,9 @@ class DigitalDisplayView : public QWidget {
     DigitalImage m_image;
     bool m_showsReading = false;
     std::array<QRect, 16> m_labelRects; // annunciator labels, text included
+    // The labels shaped the first time each is drawn: a meter that changes
+    // range shows and hides them several times a second.
+    std::array<std::optional<CellText>, 16> m_labelTexts;
     // Pixels each segment of each digit covers, by digit and segment bit.
     std::array<std::array<QRect, 7>, 4> m_segmentRects;
     // The region of each set of a digit's segments that changes, made the

@@ -63,6 +63,43 @@ TEST(CellText, DrawsAsDrawTextDoes) {
             }
 }
 
+// A label drawn from its top left has the pixels drawText gives it in a box
+// it may run past, at the places and in the fonts of the digital display's
+// annunciators: fractional places, bold point sizes, letters outside ASCII.
+TEST(CellText, DrawsFromATopLeftAsDrawTextDoes) {
+    const QString texts[] = {QStringLiteral("HOLD"), QStringLiteral("RS232"),
+                             QString::fromUtf8("\u03A9"), QString::fromUtf8("\u00B5"),
+                             QStringLiteral("Hz"), QStringLiteral("%"), QString()};
+    const QPointF places[] = {QPointF(3, 2), QPointF(101.5, 24.75), QPointF(7.3333, 13.0625),
+                              QPointF(0.4, 0.6)};
+    QFont font(QStringLiteral("Liberation Sans"));
+    font.setBold(true);
+    for (double points : {12.0, 12.75, 9.0})
+        for (const QString& text : texts)
+            for (const QPointF& place : places) {
+                font.setPointSizeF(points);
+                QImage expected(160, 60, QImage::Format_RGB32);
+                expected.fill(QColor(255, 255, 192));
+                {
+                    QPainter painter(&expected);
+                    painter.setRenderHint(QPainter::Antialiasing);
+                    painter.setFont(font);
+                    painter.setPen(QColor(0, 0, 255));
+                    painter.drawText(QRectF(place, QSizeF(4, 4)),
+                                     Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, text);
+                }
+                QImage drawn(expected.size(), expected.format());
+                drawn.fill(QColor(255, 255, 192));
+                QPainter painter(&drawn);
+                painter.setRenderHint(QPainter::Antialiasing);
+                painter.setPen(QColor(0, 0, 255));
+                CellText(text, QFont(font, &drawn)).drawFrom(painter, place);
+                painter.end();
+                EXPECT_EQ(drawn, expected) << text.toStdString() << " at " << place.x() << ","
+                                           << place.y() << " in " << points << " pt";
+            }
+}
+
 // Shaped from known glyphs, every pair of characters in two fonts draws and
 // measures as its layout does.
 TEST(CellText, PlainShapingMatchesTheLayout) {

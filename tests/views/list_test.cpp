@@ -131,13 +131,15 @@ TEST(ListWindow, NewRowsReachTheGridAtMostTwiceASecond) {
     // The waiting row's own turn comes 150 ms after the half second; a
     // machine that stalls past it checks nothing here.
     test::waitFor([] { return false; }, std::chrono::milliseconds(300));
-    if (since.elapsed() < 600)
+    if (since.elapsed() < 600) {
         EXPECT_EQ(grid->shownRows(), 1) << "still within the half second";
+    }
     test::waitFor([&] { return since.elapsed() >= 520; });
     const qint64 third = since.elapsed();
     add();
-    if (third < 600)
+    if (third < 600) {
         EXPECT_EQ(grid->shownRows(), 3) << "taken along by a row after the half second";
+    }
 
     since.start();
     add();
