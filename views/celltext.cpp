@@ -26,8 +26,12 @@ void CellText::layOut(const QFont& font) {
     m_measures = line.measures;
 }
 
+bool CellText::empty() const {
+    return m_layout ? m_layout->lineCount() == 0 : m_glyphs.isEmpty();
+}
+
 void CellText::draw(QPainter& painter, const QRect& cell, Qt::Alignment alignment) const {
-    if (m_layout ? m_layout->lineCount() == 0 : m_glyphs.isEmpty())
+    if (empty())
         return;
     const QRectF r(cell);
     qreal y = 0;
@@ -56,7 +60,7 @@ void CellText::draw(QPainter& painter, const QRect& cell, Qt::Alignment alignmen
 }
 
 void CellText::drawFrom(QPainter& painter, const QPointF& topLeft) const {
-    if (m_layout ? m_layout->lineCount() > 0 : !m_glyphs.isEmpty())
+    if (!empty())
         drawLine(painter, topLeft);
 }
 

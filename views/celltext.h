@@ -36,6 +36,8 @@ class CellText {
 
   private:
     void layOut(const QFont& font);
+    // Nothing to draw: no line, or no glyphs.
+    bool empty() const;
     // Draws the line with its top left at origin.
     void drawLine(QPainter& painter, const QPointF& origin) const;
 
