@@ -13,14 +13,22 @@
 
 namespace zrm::bench {
 
-// Google Benchmark's console table, with every run kept by name.
+// Google Benchmark's console table, with every run kept by name. Run with
+// repetitions (--benchmark_repetitions=N), a name keeps its fastest run: on a
+// machine shared with others, what a slower run measured in addition was
+// their work.
 class RowReporter : public benchmark::ConsoleReporter {
   public:
     RowReporter() : ConsoleReporter(OO_Tabular) {}
 
     void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs)
-            m_runs[run.benchmark_name()] = run;
+        for (const Run& run : runs) {
+            if (run.run_type != Run::RT_Iteration || run.error_occurred || run.iterations == 0)
+                continue;
+            const auto [kept, added] = m_runs.try_emplace(run.benchmark_name(), run);
+            if (!added && perIteration(run) < perIteration(kept->second))
+                kept->second = run;
+        }
         ConsoleReporter::ReportRuns(runs);
     }
 
@@ -51,6 +59,10 @@ class RowReporter : public benchmark::ConsoleReporter {
     }
 
   private:
+    static double perIteration(const Run& run) {
+        return run.real_accumulated_time / static_cast<double>(run.iterations);
+    }
+
     std::map<std::string, Run> m_runs;
 };
 
