@@ -15,8 +15,9 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
     "files, reopens, saves and prints recordings. zrm-cli decodes,\n"
     "simulates, records and shows readings without windows.\n"
     ".\n"
-    "Serial ports belong to the group dialout: a user must be in that\n"
-    "group to use a meter (sudo adduser USER dialout, then log in again).")
+    "Serial ports belong to the group dialout. To use a meter, add your user\n"
+    "to the group dialout, which owns the port: sudo usermod -aG dialout\n"
+    "$USER, then log out and log in again.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_GENERATOR DEB)
@@ -27,5 +28,8 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://zrm.example.org")
 # system plugins Qt loads at run time and the font the views draw with are
 # not linked, so they are named here.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, fonts-liberation2")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, fonts-liberation2, adduser")
+# The system user of the recorder service is made when the package is set up.
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_CURRENT_SOURCE_DIR}/assets/debian/postinst)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)

@@ -18,7 +18,7 @@ cmake --install "$build" --prefix "$prefix" >/dev/null
 shipped=(ZRM.inf ZRM.hlp logo.gif)
 [ -f "$source/assets/ZRM.ini" ] && shipped+=(ZRM.ini)
 expected=(bin/zrm bin/zrm-cli share/applications/zrm.desktop
-    share/man/man1/zrm.1.gz share/man/man1/zrm-cli.1.gz)
+    share/man/man1/zrm.1.gz share/man/man1/zrm-cli.1.gz share/doc/zrm/copyright)
 for name in "${shipped[@]}"; do expected+=("share/zrm/$name"); done
 for size in 48 128 256; do expected+=("share/icons/hicolor/${size}x$size/apps/zrm.png"); done
 for file in "${expected[@]}"; do
