@@ -18,7 +18,8 @@ cmake --install "$build" --prefix "$prefix" >/dev/null
 shipped=(ZRM.inf ZRM.hlp logo.gif)
 [ -f "$source/assets/ZRM.ini" ] && shipped+=(ZRM.ini)
 expected=(bin/zrm bin/zrm-cli share/applications/zrm.desktop
-    share/man/man1/zrm.1.gz share/man/man1/zrm-cli.1.gz share/doc/zrm/copyright)
+    share/man/man1/zrm.1.gz share/man/man1/zrm-cli.1.gz share/doc/zrm/copyright
+    lib/systemd/system/zrm-record@.service)
 for name in "${shipped[@]}"; do expected+=("share/zrm/$name"); done
 for size in 48 128 256; do expected+=("share/icons/hicolor/${size}x$size/apps/zrm.png"); done
 for file in "${expected[@]}"; do
@@ -26,6 +27,8 @@ for file in "${expected[@]}"; do
 done
 [ -x "$prefix/bin/zrm" ] && [ -x "$prefix/bin/zrm-cli" ] || fail "programs not executable"
 cmp -s "$prefix/share/zrm/ZRM.inf" "$build/bin/ZRM.inf" || fail "ZRM.inf differs from the build's"
+grep -qx "ExecStart=$prefix/bin/zrm-cli record .*" "$prefix/lib/systemd/system/zrm-record@.service" ||
+    fail "the recorder service does not start the installed zrm-cli"
 
 # The menu entry: valid, and its command and icon are what was installed.
 desktop="$prefix/share/applications/zrm.desktop"
