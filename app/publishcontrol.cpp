@@ -63,7 +63,8 @@ void PublishControl::runStarting() {
         }
         return;
     }
-    if (m_current && settings == m_settings && password == m_password) {
+    // The retained status names the port's device, so another port needs a new connection.
+    if (m_current && settings == m_settings && password == m_password && m_run.device() == m_port) {
         m_panel1(m_stateText, m_stateDetail);
         return;
     }
@@ -71,6 +72,7 @@ void PublishControl::runStarting() {
     retireCurrent();
     m_settings = settings;
     m_password = password;
+    m_port = m_run.device();
     m_current = new RunPublisher(m_run, m_recorder, PublishTarget{*url, password}, {}, this);
     Publisher& publisher = m_current->publisher();
     connect(&publisher, &Publisher::stateChanged, this,
@@ -79,6 +81,9 @@ void PublishControl::runStarting() {
                 m_stateDetail = text;
                 m_panel1(m_stateText, m_stateDetail);
             });
+    connect(&publisher, &Publisher::droppingStarted, this, [this](const QString& text) {
+        m_panel1(QStringLiteral("Publish queue full: dropping the oldest samples"), text);
+    });
     connect(&publisher, &Publisher::samplesDropped, this,
             [this](quint64 count, const QString& text) {
                 m_panel1(QStringLiteral("Publish queue full: %1 dropped").arg(count), text);

@@ -45,6 +45,7 @@ class PublishControl : public QObject {
     RunPublisher* m_current = nullptr;
     PublishSettings m_settings;
     std::optional<std::string> m_password;
+    QString m_port;
     // The current publisher's last state, shown again at a Begin.
     QString m_stateText, m_stateDetail;
 };

@@ -17,7 +17,9 @@ RunPublisher::RunPublisher(AcquisitionRun& run, const Recorder& recorder, Publis
       m_deviceGiven(!m_device.empty()) {
     connect(&run, &AcquisitionRun::phaseChanged, this, &RunPublisher::phaseChanged);
     connect(&run, &AcquisitionRun::sampleRecorded, this, &RunPublisher::sampleRecorded);
-    m_publisher->start();
+    // Made while the run begins, this publisher missed that phase change.
+    if (m_run.phase() != AcquisitionRun::Phase::Idle)
+        runBegins();
 }
 
 void RunPublisher::detach() {
@@ -30,11 +32,19 @@ std::string RunPublisher::defaultDevice(const QString& port) {
 }
 
 void RunPublisher::phaseChanged() {
-    if (m_run.phase() != AcquisitionRun::Phase::Waiting)
-        return;
+    if (m_run.phase() == AcquisitionRun::Phase::Waiting)
+        runBegins();
+    else if (m_run.phase() == AcquisitionRun::Phase::Idle)
+        m_publisher->reportDropped();
+}
+
+void RunPublisher::runBegins() {
     m_rows.emplace();
     if (!m_deviceGiven)
-        m_device.clear();
+        m_device = defaultDevice(m_run.device());
+    // The status names the device, known once the port is open.
+    m_publisher->start(
+        {FormatStatusJson("online", m_device), FormatStatusJson("offline", m_device)});
 }
 
 void RunPublisher::sampleRecorded() {

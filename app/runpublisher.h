@@ -17,7 +17,9 @@ class Recorder;
 
 // Publishes every sample a run records as one JSON object: the row of the
 // JSON Lines export with the device it came from. The log files are written
-// first and never wait for the broker.
+// first and never wait for the broker. The connection is made when the run
+// begins; its retained status names the device. Samples dropped from a full
+// queue are counted when the run ends.
 class RunPublisher : public QObject {
     Q_OBJECT
 
@@ -37,6 +39,7 @@ class RunPublisher : public QObject {
 
   private:
     void phaseChanged();
+    void runBegins();
     void sampleRecorded();
 
     AcquisitionRun& m_run;

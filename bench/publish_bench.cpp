@@ -36,7 +36,7 @@ void BM_PublishToLocalBroker(benchmark::State& bench) {
     zrm::test::TestSubscriber subscriber(broker.port(), "bench/meter");
     std::string error;
     zrm::Publisher publisher({*zrm::parseBrokerUrl(broker.url("bench/meter"), error), {}});
-    publisher.start();
+    publisher.start({R"({"status":"online"})", R"({"status":"offline"})"});
     bool drained = false;
     QObject::connect(&publisher, &zrm::Publisher::drained, [&] { drained = true; });
 

@@ -59,10 +59,15 @@ Commands:
       as one JSON message (QoS 1) to TOPIC, its "device" key NAME from
       --device-name NAME (default: host name and port, bench3:ttyUSB0). The
       password comes from $ZRM_MQTT_PASSWORD or --password-file FILE (a
-      file only its owner can read), never from the command line. While
-      the broker is away samples wait in a queue of 100,000; the broker's
-      state changes are lines on standard error. Samples still unpublished
-      10 s after the end give exit status 1; the log files hold them all.
+      file only its owner can read), never from the command line.
+      TOPIC/status holds a retained {"status":"online","device":NAME} while
+      the recorder is connected, and "offline" when it ends or its
+      connection breaks. While the broker is away samples wait in a queue
+      of 100,000 (the oldest dropped when it is full, with a line when that
+      starts and one with the count); the broker's state changes are lines
+      on standard error. After the end the broker is tried every second for
+      10 s; samples still unpublished then give exit status 1; the log
+      files hold them all.
   branding --company TEXT --web TEXT FILE
       Write the branding file FILE (ZRM.inf) with a company name and a web
       address.

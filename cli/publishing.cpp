@@ -41,6 +41,7 @@ ConsolePublishing::ConsolePublishing(AcquisitionRun& run, const Recorder& record
     Publisher& publisher = m_publishing->publisher();
     QObject::connect(&publisher, &Publisher::stateChanged, m_publishing.get(),
                      [line](BrokerState, const QString& text) { line(text); });
+    QObject::connect(&publisher, &Publisher::droppingStarted, m_publishing.get(), line);
     QObject::connect(&publisher, &Publisher::samplesDropped, m_publishing.get(),
                      [line](quint64, const QString& text) { line(text); });
 }

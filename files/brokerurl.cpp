@@ -42,32 +42,53 @@ std::optional<std::string> unescape(std::string_view text) {
     return out;
 }
 
-// MQTT texts are UTF-8 without NUL; a broker drops a client that sends others.
-bool isMqttText(std::string_view text) {
+// Why text cannot go to a broker as a user name or topic; empty when it can.
+// MQTT texts are UTF-8 without control characters or noncharacters: the client
+// library refuses the others, and a broker drops a client that sends them.
+std::string mqttTextProblem(std::string_view text, std::size_t longest) {
+    if (text.size() > longest)
+        return "is longer than " + std::to_string(longest) + " bytes";
     std::size_t i = 0;
     while (i < text.size()) {
         const auto c = static_cast<unsigned char>(text[i]);
-        if (c == 0)
-            return false;
         int more = 0;
-        if (c < 0x80)
+        char32_t code = c;
+        // The lowest and highest second byte keep out overlong forms,
+        // surrogates and code points beyond U+10FFFF.
+        unsigned char low = 0x80, high = 0xBF;
+        if (c < 0x80) {
             more = 0;
-        else if ((c & 0xE0) == 0xC0 && c >= 0xC2)
+        } else if (c >= 0xC2 && c <= 0xDF) {
             more = 1;
-        else if ((c & 0xF0) == 0xE0)
+            code = c & 0x1F;
+        } else if (c >= 0xE0 && c <= 0xEF) {
             more = 2;
-        else if ((c & 0xF8) == 0xF0 && c <= 0xF4)
+            code = c & 0x0F;
+            low = c == 0xE0 ? 0xA0 : 0x80;
+            high = c == 0xED ? 0x9F : 0xBF;
+        } else if (c >= 0xF0 && c <= 0xF4) {
             more = 3;
-        else
-            return false;
+            code = c & 0x07;
+            low = c == 0xF0 ? 0x90 : 0x80;
+            high = c == 0xF4 ? 0x8F : 0xBF;
+        } else {
+            return "is not valid UTF-8";
+        }
         if (i + more >= text.size())
-            return false;
-        for (int k = 1; k <= more; ++k)
-            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80)
-                return false;
+            return "is not valid UTF-8";
+        for (int k = 1; k <= more; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + k]);
+            if (next < (k == 1 ? low : 0x80) || next > (k == 1 ? high : 0xBF))
+                return "is not valid UTF-8";
+            code = (code << 6) | (next & 0x3F);
+        }
+        if (code < 0x20 || (code >= 0x7F && code <= 0x9F))
+            return "holds a control character";
+        if ((code >= 0xFDD0 && code <= 0xFDEF) || (code & 0xFFFE) == 0xFFFE)
+            return "holds a Unicode noncharacter";
         i += more + 1;
     }
-    return true;
+    return {};
 }
 
 bool isHostCharacter(char c) {
@@ -120,8 +141,13 @@ std::optional<BrokerUrl> parseBrokerUrl(std::string_view text, std::string& erro
             return std::nullopt;
         }
         const auto decoded = unescape(user);
-        if (!decoded || decoded->empty() || !isMqttText(*decoded)) {
+        if (!decoded || decoded->empty()) {
             error = "the user name in the broker URL is empty or malformed";
+            return std::nullopt;
+        }
+        if (const std::string problem = mqttTextProblem(*decoded, kLongestMqttText);
+            !problem.empty()) {
+            error = "the user name in the broker URL " + problem;
             return std::nullopt;
         }
         url.user = *decoded;
@@ -185,8 +211,13 @@ std::optional<BrokerUrl> parseBrokerUrl(std::string_view text, std::string& erro
     }
 
     const auto decodedTopic = unescape(topic);
-    if (!decodedTopic || !isMqttText(*decodedTopic) || decodedTopic->size() > 65535) {
+    if (!decodedTopic) {
         error = "the topic in the broker URL is malformed";
+        return std::nullopt;
+    }
+    if (const std::string problem = mqttTextProblem(*decodedTopic, kLongestTopic);
+        !problem.empty()) {
+        error = "the topic in the broker URL " + problem;
         return std::nullopt;
     }
     if (decodedTopic->find_first_of("+#") != std::string::npos) {

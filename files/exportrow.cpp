@@ -331,4 +331,13 @@ std::string FormatJsonLine(const ExportRow& row, std::string_view device) {
     return line;
 }
 
+std::string FormatStatusJson(std::string_view status, std::string_view device) {
+    std::string line = "{\"status\":";
+    appendJsonString(line, status);
+    line += ",\"device\":";
+    appendJsonString(line, device);
+    line += '}';
+    return line;
+}
+
 } // namespace zrm

@@ -95,4 +95,7 @@ std::string FormatCsvLine(const ExportRow& row, CsvDialect dialect);
 // adds a "device" key last.
 std::string FormatJsonLine(const ExportRow& row, std::string_view device = {});
 
+// The status of a publisher as one JSON object: {"status":"online","device":"bench1"}.
+std::string FormatStatusJson(std::string_view status, std::string_view device);
+
 } // namespace zrm

@@ -9,11 +9,29 @@
 
 namespace zrm {
 
-namespace {
-
-constexpr std::size_t kLongestPassword = 65535; // an MQTT text
-
-} // namespace
+std::optional<std::string> passwordFromText(std::string_view text, std::string& error) {
+    const std::size_t newline = text.find('\n');
+    std::string_view line = text.substr(0, newline);
+    if (newline == std::string_view::npos && text.size() > kLongestPassword + 1) {
+        error = "holds a password longer than " + std::to_string(kLongestPassword) + " bytes";
+        return std::nullopt;
+    }
+    if (line.ends_with('\r'))
+        line.remove_suffix(1);
+    if (line.empty()) {
+        error = "holds no password";
+        return std::nullopt;
+    }
+    if (line.size() > kLongestPassword) {
+        error = "holds a password longer than " + std::to_string(kLongestPassword) + " bytes";
+        return std::nullopt;
+    }
+    if (line.find('\0') != std::string_view::npos) {
+        error = "holds a NUL byte in its first line; a password cannot hold one";
+        return std::nullopt;
+    }
+    return std::string(line);
+}
 
 std::optional<std::string> readPasswordFile(const std::string& path, std::string& error) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
@@ -42,30 +60,25 @@ std::optional<std::string> readPasswordFile(const std::string& path, std::string
             if (got == 0)
                 break;
             text.append(buffer, static_cast<std::size_t>(got));
-            if (text.find('\n') != std::string::npos || text.size() > kLongestPassword)
+            // Enough to tell a whole first line from one too long, CR LF included.
+            if (text.find('\n') != std::string::npos || text.size() > kLongestPassword + 1)
                 break;
         }
     }
     ::close(fd);
     if (!error.empty())
         return std::nullopt;
-    text = text.substr(0, text.find('\n'));
-    if (!text.empty() && text.back() == '\r')
-        text.pop_back();
-    if (text.empty()) {
-        error = path + " holds no password";
-        return std::nullopt;
-    }
-    if (text.size() > kLongestPassword) {
-        error = path + " holds a password longer than 65535 bytes";
-        return std::nullopt;
-    }
-    return text;
+    auto password = passwordFromText(text, error);
+    if (!password)
+        error = path + " " + error;
+    return password;
 }
 
 std::string writePasswordFile(const std::string& path, const std::string& password) {
     if (password.find_first_of("\r\n") != std::string::npos)
         return "a password cannot hold a line break";
+    if (password.find('\0') != std::string::npos)
+        return "a password cannot hold a NUL byte";
     const std::string temporary = path + ".new";
     ::unlink(temporary.c_str());
     const int fd =

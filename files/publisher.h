@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QString>
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -29,26 +30,49 @@ enum class BrokerState {
 // 30 s) on a fresh session, and what was not acknowledged goes out again
 // first. A sample the broker took but whose acknowledgement was lost may thus
 // arrive twice, as QoS 1 allows; its number and time tell the copies apart.
+// Once notifyWhenDrained() was called, a backoff is cut short and attempts
+// come at least every second until nothing is pending.
+//
+// Beside the samples, the topic TOPIC/status holds a retained status: the
+// online message after every connection, the offline one when the publisher
+// ends, and the offline one as the last will that the broker sends itself
+// when the connection breaks.
 //
 // The queue is bounded (kDefaultCapacity): when it is full the oldest waiting
-// sample makes room, and the number dropped is reported once, when samples
-// fit again or at reportDropped().
+// sample makes room. droppingStarted says so at the first sample dropped;
+// samplesDropped gives the number dropped once the broker has caught up with
+// the queue (nothing waits to be sent) or at reportDropped().
 class Publisher : public QObject {
     Q_OBJECT
 
   public:
     static constexpr std::size_t kDefaultCapacity = 100000;
 
+    struct Backoff {
+        std::chrono::milliseconds first{1000};
+        std::chrono::milliseconds longest{30000};
+    };
+    // The retained payloads of TOPIC/status.
+    struct Status {
+        std::string online;
+        std::string offline;
+    };
+
     explicit Publisher(PublishTarget target, std::size_t capacity = kDefaultCapacity,
                        QObject* parent = nullptr);
-    // Ends the connection; samples still queued are given up (waitDrained()
-    // first to keep them). Waits at most about 2 s for the connection thread.
+    // Says offline and ends the connection; samples still queued are given up
+    // (notifyWhenDrained() first to keep them). Waits at most about 2 s for the
+    // connection thread.
     ~Publisher() override;
     Publisher(const Publisher&) = delete;
     Publisher& operator=(const Publisher&) = delete;
 
+    // The waits between attempts; before start().
+    void setBackoff(Backoff backoff) { m_backoff = backoff; }
+
     // Starts connecting in the background; stateChanged reports how it goes.
-    void start();
+    void start(Status status);
+    bool started() const { return m_started; }
 
     void publish(std::string payload);
 
@@ -56,7 +80,8 @@ class Publisher : public QObject {
     std::size_t pending() const;
 
     // drained() is emitted once as soon as nothing is pending, also when that
-    // is the case already.
+    // is the case already. Until then, a broker away is tried at least every
+    // second.
     void notifyWhenDrained();
 
     // Reports the samples dropped since the last report, if any.
@@ -68,6 +93,7 @@ class Publisher : public QObject {
   signals:
     // Emitted when the state changes; text is one line.
     void stateChanged(zrm::BrokerState state, const QString& text);
+    void droppingStarted(const QString& text);
     void samplesDropped(quint64 count, const QString& text);
     void drained();
 
@@ -80,6 +106,7 @@ class Publisher : public QObject {
 
     BrokerUrl m_url;
     PublishTarget m_target;
+    Backoff m_backoff;
     std::shared_ptr<Shared> m_shared;
     BrokerState m_state = BrokerState::Connecting;
     std::uint64_t m_dropped = 0;

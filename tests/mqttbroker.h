@@ -106,6 +106,11 @@ class TestBroker {
             << "certfile " << cert << "\nkeyfile " << key << "\n";
         return cert;
     }
+    // Adds lines to the configuration; before start().
+    void configure(const std::string& lines) {
+        std::ofstream(m_folder / "mosquitto.conf", std::ios::app) << lines << "\n";
+    }
+
     std::string url(const std::string& topic, const std::string& user = {}) const {
         return "mqtt://" + (user.empty() ? "" : user + "@") +
                "127.0.0.1:" + std::to_string(m_port) + "/" + topic;

@@ -113,10 +113,15 @@ TEST_F(PublishRecord, EverySampleArrivesOnceAsTheLogFileHoldsIt) {
     TestBroker broker(brokerFolder);
     broker.start();
     TestSubscriber subscriber(broker.port(), "lab/bench1");
+    TestSubscriber status(broker.port(), "lab/bench1/status");
     ASSERT_EQ(record({"--samples", "12", "--publish", broker.url("lab/bench1"), "--device-name",
                       "bench1"}),
               0)
         << err.str();
+    ASSERT_TRUE(waitFor([&] { return status.count() >= 2; }));
+    EXPECT_EQ(status.payloads(),
+              (std::vector<std::string>{R"({"status":"online","device":"bench1"})",
+                                        R"({"status":"offline","device":"bench1"})"}));
     const auto logged = logRecords(home / "data" / "ZRM.000");
     ASSERT_EQ(logged.size(), 12u);
     ASSERT_TRUE(waitFor([&] { return subscriber.count() >= 12; }));
@@ -198,7 +203,16 @@ TEST_F(PublishRecord, RefusesUnsafeOrMalformedOptionsBeforeRecording) {
     const std::string openFile = (home / "open").string();
     std::ofstream(openFile) << "pw\n";
     ::chmod(openFile.c_str(), 0644);
+    const std::string nulFile = (home / "nul").string();
+    std::ofstream(nulFile) << std::string("p\0w\n", 4);
+    ::chmod(nulFile.c_str(), 0600);
     const std::pair<std::vector<std::string>, const char*> cases[] = {
+        {{"--publish", "mqtt://al%0Aice@localhost/t"},
+         "the user name in the broker URL holds a control character"},
+        {{"--publish", "mqtt://localhost/lab/%ED%A0%80"},
+         "the topic in the broker URL is not valid UTF-8"},
+        {{"--publish", "mqtt://bench@localhost/t", "--password-file", nulFile},
+         "holds a NUL byte in its first line"},
         {{"--publish", "mqtt://bench:pw@localhost/t"}, "must not hold a password"},
         {{"--publish", "mqtt://bench@localhost/t", "--password-file", openFile},
          "can be read by others"},

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+
 namespace zrm {
 namespace {
 
@@ -65,8 +68,6 @@ TEST(BrokerUrlTest, RefusesMalformedUrlsWithAReason) {
         {"mqtt://[::1]x/t", "IPv6"},
         {"mqtt://host/lab/+", "wildcards"},
         {"mqtt://host/lab/%23", "wildcards"},
-        {"mqtt://host/a%00b", "topic"},
-        {"mqtt://host/a\xff", "topic"},
         {"mqtt://host/a%zz", "topic"},
     };
     for (const auto& [text, reason] : cases) {
@@ -74,6 +75,48 @@ TEST(BrokerUrlTest, RefusesMalformedUrlsWithAReason) {
         std::string error;
         EXPECT_FALSE(parseBrokerUrl(text, error));
         EXPECT_NE(error.find(reason), std::string::npos) << error;
+    }
+}
+
+// A broker drops a client that sends such a user name or topic, and the
+// client library refuses them; the URL says why at once instead.
+TEST(BrokerUrlTest, RefusesUserNamesAndTopicsABrokerCannotTake) {
+    const std::string longest(kLongestTopic, 't');
+    const std::pair<std::string, std::string> cases[] = {
+        {"mqtt://al%0Aice@host/t", "the user name in the broker URL holds a control character"},
+        {"mqtt://" + std::string(70000, 'u') + "@host/t",
+         "the user name in the broker URL is longer than 65535 bytes"},
+        {"mqtt://al%C3ice@host/t", "the user name in the broker URL is not valid UTF-8"},
+        {"mqtt://host/a%00b", "the topic in the broker URL holds a control character"},
+        {"mqtt://host/lab%0A", "the topic in the broker URL holds a control character"},
+        {"mqtt://host/lab%09", "the topic in the broker URL holds a control character"},
+        {"mqtt://host/lab%7F", "the topic in the broker URL holds a control character"},
+        {"mqtt://host/lab%C2%85", "the topic in the broker URL holds a control character"},
+        {"mqtt://host/a\xff", "the topic in the broker URL is not valid UTF-8"},
+        {"mqtt://host/a%C3", "the topic in the broker URL is not valid UTF-8"},
+        {"mqtt://host/a%C0%AF", "the topic in the broker URL is not valid UTF-8"},
+        {"mqtt://host/a%E0%80%AF", "the topic in the broker URL is not valid UTF-8"},
+        {"mqtt://host/a%ED%A0%80", "the topic in the broker URL is not valid UTF-8"},
+        {"mqtt://host/a%F4%90%80%80", "the topic in the broker URL is not valid UTF-8"},
+        {"mqtt://host/a%EF%BF%BF", "the topic in the broker URL holds a Unicode noncharacter"},
+        {"mqtt://host/a%F0%9F%BF%BE", "the topic in the broker URL holds a Unicode noncharacter"},
+        {"mqtt://host/" + longest + "t", "the topic in the broker URL is longer than 65528 bytes"},
+    };
+    for (const auto& [text, reason] : cases) {
+        SCOPED_TRACE(text.substr(0, 40));
+        std::string error;
+        EXPECT_FALSE(parseBrokerUrl(text, error));
+        EXPECT_EQ(error, reason);
+    }
+    // The edges that pass: the longest topic (its status topic still fits),
+    // the first character after the controls, and the last of Unicode's planes.
+    for (const std::string& topic :
+         {longest, std::string("a\xc2\xa0"), std::string("\xf4\x8f\xbf\xbd"),
+          std::string("\xf0\x9f\x94\x8c")}) {
+        std::string error;
+        const auto url = parseBrokerUrl("mqtt://host/" + topic, error);
+        ASSERT_TRUE(url) << error;
+        EXPECT_EQ(url->topic, topic);
     }
 }
 

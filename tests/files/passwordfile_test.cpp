@@ -6,6 +6,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <utility>
 
 #include <sys/stat.h>
 
@@ -60,6 +62,27 @@ TEST_F(PasswordFileTest, RefusesFilesOthersCanReadAndEmptyOrMissingOnes) {
         EXPECT_FALSE(readPasswordFile(file(c.content, c.mode), error));
         EXPECT_NE(error.find(c.reason), std::string::npos) << error;
     }
+    // What the client library would cut short, and a carriage return at the
+    // limit that once hid an over-long line.
+    const std::string limit(kLongestPassword, 'p');
+    const std::pair<std::string, const char*> cut[] = {
+        {std::string("pass\0word\n", 10),
+         "holds a NUL byte in its first line; a password cannot hold one"},
+        {limit + "p\n", "holds a password longer than 65535 bytes"},
+        {limit + "\r" + std::string(5000, 'p') + "\n", "holds a password longer than 65535 bytes"},
+        {limit + "\r" + std::string(5000, 'p'), "holds a password longer than 65535 bytes"},
+    };
+    for (const auto& [content, reason] : cut) {
+        std::string error;
+        const std::string path = file(content, 0600);
+        EXPECT_FALSE(readPasswordFile(path, error));
+        EXPECT_EQ(error, path + " " + reason);
+    }
+    for (const std::string& content : {limit, limit + "\r", limit + "\r\n"}) {
+        std::string error;
+        EXPECT_EQ(readPasswordFile(file(content, 0600), error).value_or(error), limit);
+    }
+
     std::string error;
     EXPECT_FALSE(readPasswordFile((folder / "missing").string(), error));
     EXPECT_NE(error.find("No such file"), std::string::npos) << error;
@@ -81,6 +104,7 @@ TEST_F(PasswordFileTest, WritesAFileOnlyItsOwnerCanRead) {
     std::string error;
     EXPECT_EQ(readPasswordFile(path, error).value_or(error), "new one");
     EXPECT_NE(writePasswordFile(path, "two\nlines"), "");
+    EXPECT_NE(writePasswordFile(path, std::string("nul\0byte", 8)), "");
 
     EXPECT_EQ(removePasswordFile(path), "");
     EXPECT_FALSE(fs::exists(path));
