@@ -3,9 +3,7 @@
 #include "files/exactdecimal.h"
 
 #include <algorithm>
-#include <array>
 #include <charconv>
-#include <cmath>
 #include <cstdio>
 #include <ctime>
 

@@ -29,6 +29,17 @@ std::string_view lineEnd(const ExportSettings& settings) {
     return spreadsheet ? "\r\n" : "\n";
 }
 
+// A small file gets a buffer of its own size: every line it holds still
+// fits, and reading it does not clear a megabyte.
+std::size_t bufferBytesFor(std::FILE* file) {
+    struct stat info {};
+    const int descriptor = ::fileno(file);
+    if (descriptor < 0 || ::fstat(descriptor, &info) != 0 || info.st_size < 0)
+        return kBufferBytes;
+    return static_cast<std::size_t>(std::clamp<std::uintmax_t>(
+        static_cast<std::uintmax_t>(info.st_size) + 1, kHeaderBufferBytes, kBufferBytes));
+}
+
 std::optional<DateTime> recordTime(std::string_view line) {
     LogRecordView view;
     if (splitCanonicalRecord(line, view))
@@ -106,7 +117,7 @@ class LogExporter::Lookahead : public LaterTimes {
             std::fclose(stream);
             return false;
         }
-        m_reader = std::make_unique<LineReader>(stream, kBufferBytes);
+        m_reader = std::make_unique<LineReader>(stream, bufferBytesFor(stream));
         m_file = file;
         m_base = offset;
         std::string_view header;
@@ -210,7 +221,7 @@ bool LogExporter::openNext() {
             fail("Cannot open " + path + ": " + reasonText(error));
         return false;
     }
-    m_reader = std::make_unique<LineReader>(file, kBufferBytes);
+    m_reader = std::make_unique<LineReader>(file, bufferBytesFor(file));
     m_current = ExportedFile{path, 0, 0};
     m_lineNumber = 1;
     std::string_view header;
