@@ -22,17 +22,16 @@ std::optional<Decimal> parseDecimal(std::string_view text) {
     std::size_t i = 0;
     if (i < text.size() && (text[i] == '+' || text[i] == '-'))
         d.negative = text[i++] == '-';
-    bool point = false;
-    for (; i < text.size(); ++i) {
-        if (isDigit(text[i])) {
-            d.digits += text[i];
-            if (point)
-                --d.exponent;
-        } else if (text[i] == '.' && !point) {
-            point = true;
-        } else {
-            break;
-        }
+    const auto digitsFrom = [&](std::size_t start) {
+        while (i < text.size() && isDigit(text[i]))
+            ++i;
+        d.digits.append(text, start, i - start);
+        return static_cast<std::int64_t>(i - start);
+    };
+    digitsFrom(i);
+    if (i < text.size() && text[i] == '.') {
+        ++i;
+        d.exponent -= digitsFrom(i);
     }
     if (d.digits.empty())
         return std::nullopt;
@@ -138,6 +137,14 @@ std::optional<Decimal> readableNumber(std::string_view text) {
     auto d = parseDecimal(text);
     if (!d)
         return std::nullopt;
+    // Well inside a double's range: a double holds it without asking it.
+    const auto significant = d->digits.find_first_not_of('0');
+    if (significant == std::string::npos)
+        return d;
+    const std::int64_t leading =
+        static_cast<std::int64_t>(d->digits.size() - significant) - 1 + d->exponent;
+    if (leading >= -300 && leading <= 300)
+        return d;
     const char* first = text.data() + (text.front() == '+' ? 1 : 0);
     double value = 0.0;
     const auto result = std::from_chars(first, text.data() + text.size(), value);

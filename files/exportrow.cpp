@@ -3,9 +3,7 @@
 #include "files/exactdecimal.h"
 
 #include <algorithm>
-#include <array>
 #include <charconv>
-#include <cmath>
 #include <cstdio>
 #include <ctime>
 
@@ -29,9 +27,9 @@ std::int64_t offsetAt(std::int64_t utcSeconds) {
     return local.tm_gmtoff;
 }
 
-void appendTwoDigits(std::string& out, long value) {
-    out += static_cast<char>('0' + value / 10 % 10);
-    out += static_cast<char>('0' + value % 10);
+void twoDigits(char* at, unsigned value) {
+    at[0] = static_cast<char>('0' + value / 10 % 10);
+    at[1] = static_cast<char>('0' + value % 10);
 }
 
 void appendInteger(std::string& out, std::int64_t value) {
@@ -40,12 +38,29 @@ void appendInteger(std::string& out, std::int64_t value) {
     out.append(digits, result.ptr);
 }
 
-void appendCsvField(std::string& out, std::string_view field, char separator) {
-    if (field.find_first_of(std::string{separator} + "\"\r\n") == std::string_view::npos) {
+// A spreadsheet opening the file would evaluate a text cell that starts so.
+bool looksLikeFormula(std::string_view field) {
+    return !field.empty() &&
+           std::string_view("=+-@\t\r").find(field.front()) != std::string_view::npos;
+}
+
+void appendCsvField(std::string& out, std::string_view field, char separator, bool spreadsheet) {
+    const bool formula = spreadsheet && looksLikeFormula(field);
+    bool quoted = false;
+    for (const char c : field)
+        if (c == separator || c == '"' || c == '\r' || c == '\n') {
+            quoted = true;
+            break;
+        }
+    if (!quoted) {
+        if (formula)
+            out += '\'';
         out += field;
         return;
     }
     out += '"';
+    if (formula)
+        out += '\'';
     for (char c : field) {
         if (c == '"')
             out += '"';
@@ -54,9 +69,49 @@ void appendCsvField(std::string& out, std::string_view field, char separator) {
     out += '"';
 }
 
-std::string withDecimalComma(std::string text) {
-    std::replace(text.begin(), text.end(), '.', ',');
-    return text;
+void appendNumber(std::string& out, std::string_view number, bool decimalComma) {
+    const std::size_t at = out.size();
+    out += number;
+    if (decimalComma)
+        std::replace(out.begin() + static_cast<std::ptrdiff_t>(at), out.end(), '.', ',');
+}
+
+// Written into one buffer and appended at once: this runs for every row.
+void appendTimeText(std::string& out, ZonedTime time, int milliseconds) {
+    using namespace std::chrono;
+    const std::int64_t local = time.utc + time.offset;
+    const sys_days day{days{local / 86400 - (local % 86400 < 0 ? 1 : 0)}};
+    const year_month_day date{day};
+    const auto clock = static_cast<unsigned>(local - day.time_since_epoch().count() * 86400);
+    const int yearNumber = static_cast<int>(date.year());
+    if (yearNumber < 0 || yearNumber > 9999) {
+        char year[16];
+        std::snprintf(year, sizeof year, "%04d", yearNumber);
+        out += year;
+    } else {
+        char year[4];
+        twoDigits(year, static_cast<unsigned>(yearNumber) / 100);
+        twoDigits(year + 2, static_cast<unsigned>(yearNumber) % 100);
+        out.append(year, sizeof year);
+    }
+    char text[] = "-mm-ddThh:mm:ss.mmm+hh:mm";
+    twoDigits(text + 1, unsigned(date.month()));
+    twoDigits(text + 4, unsigned(date.day()));
+    twoDigits(text + 7, clock / 3600);
+    twoDigits(text + 10, clock / 60 % 60);
+    twoDigits(text + 13, clock % 60);
+    char* zone = text + 15;
+    if (milliseconds >= 0) {
+        text[16] = static_cast<char>('0' + milliseconds / 100);
+        twoDigits(text + 17, static_cast<unsigned>(milliseconds) % 100);
+        zone = text + 19;
+    }
+    const auto magnitude = static_cast<unsigned>(time.offset < 0 ? -time.offset : time.offset);
+    zone[0] = time.offset < 0 ? '-' : '+';
+    twoDigits(zone + 1, magnitude / 3600);
+    zone[3] = ':';
+    twoDigits(zone + 4, magnitude / 60 % 60);
+    out.append(text, static_cast<std::size_t>(zone + 6 - text));
 }
 
 // Length of the valid UTF-8 sequence at text[i], or 0.
@@ -143,25 +198,10 @@ void appendJsonNumberOrNull(std::string& out, const std::string& number) {
 
 std::string isoLocalTime(ExportTime instant, bool withMilliseconds) {
     const auto whole = floor<seconds>(instant);
-    const auto t = static_cast<std::time_t>(whole.time_since_epoch().count());
-    std::tm local{};
-    localtime_r(&t, &local);
-    char text[48];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d", local.tm_year + 1900,
-                  local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
-    std::string iso = text;
-    if (withMilliseconds) {
-        const auto ms = (instant - whole).count();
-        iso += '.';
-        iso += static_cast<char>('0' + ms / 100);
-        appendTwoDigits(iso, static_cast<long>(ms % 100));
-    }
-    const long offset = local.tm_gmtoff;
-    const long magnitude = offset < 0 ? -offset : offset;
-    iso += offset < 0 ? '-' : '+';
-    appendTwoDigits(iso, magnitude / 3600);
-    iso += ':';
-    appendTwoDigits(iso, magnitude / 60 % 60);
+    const std::int64_t utc = whole.time_since_epoch().count();
+    std::string iso;
+    appendTimeText(iso, {utc, offsetAt(utc)},
+                   withMilliseconds ? static_cast<int>((instant - whole).count()) : -1);
     return iso;
 }
 
@@ -171,99 +211,97 @@ DateTime localSecondsOf(ExportTime instant) {
     return DateTime{seconds{utc + offsetAt(utc)}};
 }
 
-ExportRowMaker::ExportRowMaker() {
-    tzset();
-}
+ExportRowMaker::ExportRowMaker() = default;
 
-ExportTime ExportRowMaker::resolveLocal(DateTime local) {
-    const std::int64_t wall = local.time_since_epoch().count();
-    // Every offset in effect within a day of the wall clock read as UTC; a
-    // candidate instant counts when its own offset is the one assumed.
-    const std::array<std::int64_t, 3> offsets{offsetAt(wall - 86400), offsetAt(wall),
-                                              offsetAt(wall + 86400)};
-    std::optional<std::int64_t> earliest, latest;
-    for (const std::int64_t offset : offsets) {
-        const std::int64_t utc = wall - offset;
-        if (offsetAt(utc) != offset)
-            continue;
-        earliest = std::min(earliest.value_or(utc), utc);
-        latest = std::max(latest.value_or(utc), utc);
-    }
-    // A wall clock skipped when the clocks went forward is read with the
-    // offset before the change.
-    std::int64_t utc = earliest.value_or(wall - offsets[0]);
-    // The repeated hour: its second pass follows a later row of the first.
-    if (earliest && *latest != *earliest && m_previous && ExportTime{seconds{utc}} < *m_previous)
-        utc = *latest;
-    return ExportTime{seconds{utc}};
-}
-
-std::string ExportRowMaker::elapsedSince(ExportTime instant) {
-    if (!m_first)
-        m_first = instant;
-    m_previous = instant;
-    const std::int64_t ms = (instant - *m_first).count();
+void ExportRowMaker::setTimes(ExportRow& row, ZonedTime time, int milliseconds) {
+    row.time.clear();
+    appendTimeText(row.time, time, milliseconds);
+    const std::int64_t instantMs = time.utc * 1000 + std::max(milliseconds, 0);
+    if (!m_firstMs)
+        m_firstMs = instantMs;
+    const std::int64_t ms = instantMs - *m_firstMs;
     const std::int64_t magnitude = ms < 0 ? -ms : ms;
-    std::string text = ms < 0 ? "-" : "";
-    appendInteger(text, magnitude / 1000);
+    row.elapsed.assign(ms < 0 ? "-" : "");
+    appendInteger(row.elapsed, magnitude / 1000);
     std::int64_t fraction = magnitude % 1000;
     if (fraction != 0) {
-        std::string digits;
-        appendInteger(digits, 1000 + fraction);
-        digits.erase(0, 1);
-        while (digits.back() == '0')
-            digits.pop_back();
-        text += '.';
-        text += digits;
-    }
-    return text;
-}
-
-std::optional<ExportRow> ExportRowMaker::convert(const LogRecord& record) {
-    ExportRow row;
-    row.number = record.number;
-    row.unit = record.unitText;
-    row.ac = record.ac;
-    row.overload = record.valueText.find("0L") != std::string::npos;
-    const auto scale = unitScale(trimBlanks(record.unitText));
-    if (scale)
-        row.baseUnit = scale->baseUnit;
-    if (!row.overload) {
-        const std::string_view text = trimBlanks(record.valueText);
-        auto d = readableNumber(text);
-        if (!d)
-            return std::nullopt;
-        row.value = isPlainJsonNumber(text) ? std::string(text) : plainDecimalText(*d);
-        if (scale) {
-            d->exponent += scale->exponent;
-            row.baseValue = plainDecimalText(std::move(*d));
+        row.elapsed += '.';
+        for (std::int64_t unit = 100; fraction != 0; unit /= 10) {
+            row.elapsed += static_cast<char>('0' + fraction / unit);
+            fraction %= unit;
         }
     }
-    return row;
 }
 
-std::optional<ExportRow> ExportRowMaker::fromLogRecord(const LogRecord& record) {
-    auto row = convert(record);
-    if (!row)
+bool ExportRowMaker::convert(std::int32_t number, bool ac, std::string_view valueText,
+                             std::string_view unitText, ExportRow& row) {
+    row.number = number;
+    row.unit.assign(unitText);
+    row.ac = ac;
+    row.overload = valueText.find("0L") != std::string_view::npos;
+    const auto scale = unitScale(trimBlanks(unitText));
+    row.baseUnit.assign(scale ? scale->baseUnit : std::string_view{});
+    row.value.clear();
+    row.baseValue.clear();
+    if (row.overload)
+        return true;
+    const std::string_view text = trimBlanks(valueText);
+    auto d = readableNumber(text);
+    if (!d)
+        return false;
+    if (isPlainJsonNumber(text))
+        row.value.assign(text);
+    else
+        row.value = plainDecimalText(*d);
+    if (scale) {
+        d->exponent += scale->exponent;
+        row.baseValue = plainDecimalText(std::move(*d));
+    }
+    return true;
+}
+
+bool ExportRowMaker::fromLogLine(std::string_view line, ExportRow& row, LaterTimes* later) {
+    LogRecordView view;
+    if (splitCanonicalRecord(line, view)) {
+        std::int32_t number = 0;
+        const auto result =
+            std::from_chars(view.number.data(), view.number.data() + view.number.size(), number);
+        const auto time = parseUsDateTime(view.timeText);
+        if (result.ec != std::errc{} || !time ||
+            !convert(number, view.acMarker.find("AC") != std::string_view::npos, view.valueText,
+                     view.unitText, row))
+            return false;
+        setTimes(row, m_zone.resolve(*time, later), -1);
+        return true;
+    }
+    const auto record = parseLogRecord(line);
+    if (!record || !convert(record->number, record->ac, record->valueText, record->unitText, row))
+        return false;
+    setTimes(row, m_zone.resolve(record->time, later), -1);
+    return true;
+}
+
+std::optional<ExportRow> ExportRowMaker::fromLogRecord(const LogRecord& record, LaterTimes* later) {
+    ExportRow row;
+    if (!convert(record.number, record.ac, record.valueText, record.unitText, row))
         return std::nullopt;
-    const ExportTime instant = resolveLocal(record.time);
-    row->time = isoLocalTime(instant, false);
-    row->elapsed = elapsedSince(instant);
+    setTimes(row, m_zone.resolve(record.time, later), -1);
     return row;
 }
 
 ExportRow ExportRowMaker::fromSample(const RecordedSample& sample,
                                      std::optional<ExportTime> instant) {
-    LogRecord record;
-    record.number = sample.number;
-    record.ac = sample.ac;
-    record.valueText = valueFieldText(sample.value, sample.overload);
-    record.unitText = sample.unit;
+    ExportRow row;
     // The recorder writes a number text or "0L", which always convert.
-    ExportRow row = convert(record).value_or(ExportRow{});
-    const ExportTime at = instant ? *instant : resolveLocal(sample.time);
-    row.time = isoLocalTime(at, instant.has_value());
-    row.elapsed = elapsedSince(at);
+    convert(sample.number, sample.ac, valueFieldText(sample.value, sample.overload), sample.unit,
+            row);
+    if (instant) {
+        const auto whole = floor<seconds>(*instant);
+        const std::int64_t utc = whole.time_since_epoch().count();
+        setTimes(row, {utc, offsetAt(utc)}, static_cast<int>((*instant - whole).count()));
+    } else {
+        setTimes(row, m_zone.resolve(sample.time, nullptr), -1);
+    }
     return row;
 }
 
@@ -274,35 +312,42 @@ std::string CsvHeaderLine(CsvDialect dialect) {
     return line;
 }
 
-std::string FormatCsvLine(const ExportRow& row, CsvDialect dialect) {
+void appendCsvLine(std::string& line, const ExportRow& row, CsvDialect dialect) {
     const bool spreadsheet = dialect == CsvDialect::Spreadsheet;
     const char separator = spreadsheet ? ';' : ',';
-    const auto number = [&](const std::string& text) {
-        return spreadsheet ? withDecimalComma(text) : text;
-    };
-    std::string line;
-    appendCsvField(line, row.time, separator);
+    appendCsvField(line, row.time, separator, spreadsheet);
     line += separator;
-    line += number(row.elapsed);
+    appendNumber(line, row.elapsed, spreadsheet);
     line += separator;
     appendInteger(line, row.number);
     line += separator;
-    line += number(row.value);
+    appendNumber(line, row.value, spreadsheet);
     line += separator;
-    appendCsvField(line, row.unit, separator);
+    appendCsvField(line, row.unit, separator, spreadsheet);
     line += separator;
-    line += number(row.baseValue);
+    appendNumber(line, row.baseValue, spreadsheet);
     line += separator;
-    appendCsvField(line, row.baseUnit, separator);
+    appendCsvField(line, row.baseUnit, separator, spreadsheet);
     line += separator;
     line += row.ac ? '1' : '0';
     line += separator;
     line += row.overload ? '1' : '0';
+}
+
+std::string FormatCsvLine(const ExportRow& row, CsvDialect dialect) {
+    std::string line;
+    appendCsvLine(line, row, dialect);
     return line;
 }
 
 std::string FormatJsonLine(const ExportRow& row, std::string_view device) {
-    std::string line = "{\"time\":";
+    std::string line;
+    appendJsonLine(line, row, device);
+    return line;
+}
+
+void appendJsonLine(std::string& line, const ExportRow& row, std::string_view device) {
+    line += "{\"time\":";
     appendJsonString(line, row.time);
     line += ",\"elapsed_s\":";
     line += row.elapsed;
@@ -328,7 +373,6 @@ std::string FormatJsonLine(const ExportRow& row, std::string_view device) {
         appendJsonString(line, device);
     }
     line += '}';
-    return line;
 }
 
 std::string FormatStatusJson(std::string_view status, std::string_view device) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/datetime.h"
+#include "files/localtimes.h"
 #include "files/logformat.h"
 
 #include <chrono>
@@ -51,29 +52,34 @@ std::string isoLocalTime(ExportTime instant, bool withMilliseconds);
 DateTime localSecondsOf(ExportTime instant);
 
 // Makes the rows of one export or one live stream, in order: elapsed_s counts
-// from the first row made, and a wall-clock time that occurs twice (the hour
-// repeated when the clocks go back) takes the earlier offset unless that would
-// put it before the row made last.
+// from the first row made; local times are resolved as LocalTimes says.
 class ExportRowMaker {
   public:
     ExportRowMaker(); // rereads the time zone (TZ)
 
     // A record read from a log file; its local time gets the offset that was
-    // in effect then. Nothing for a value text that is neither a number nor
-    // an overload ("0L").
-    std::optional<ExportRow> fromLogRecord(const LogRecord& record);
+    // in effect then, found with the records that follow where later is
+    // given. Nothing for a value text that is neither a number nor an
+    // overload ("0L").
+    std::optional<ExportRow> fromLogRecord(const LogRecord& record, LaterTimes* later = nullptr);
+
+    // The same from a line of a log file, into row, whose texts keep their
+    // room from one row to the next. False for a damaged or blank line.
+    bool fromLogLine(std::string_view line, ExportRow& row, LaterTimes* later = nullptr);
 
     // A sample as the recorder wrote it. With instant, the time is that
     // instant to the millisecond (a live clock); without, the sample's wall
-    // clock to the second, resolved as for a log record.
+    // clock to the second, resolved as for a log record without later ones.
     ExportRow fromSample(const RecordedSample& sample, std::optional<ExportTime> instant = {});
 
   private:
-    std::optional<ExportRow> convert(const LogRecord& record); // all but the times
-    ExportTime resolveLocal(DateTime local);
-    std::string elapsedSince(ExportTime instant);
+    // All but the times.
+    bool convert(std::int32_t number, bool ac, std::string_view valueText,
+                 std::string_view unitText, ExportRow& row);
+    void setTimes(ExportRow& row, ZonedTime time, int milliseconds);
 
-    std::optional<ExportTime> m_first, m_previous;
+    LocalTimes m_zone;
+    std::optional<std::int64_t> m_firstMs; // instant of the first row, ms since the epoch
 };
 
 enum class CsvDialect {
@@ -86,14 +92,18 @@ enum class CsvDialect {
 std::string CsvHeaderLine(CsvDialect dialect);
 
 // One CSV row, without line end. Flags are 1 or 0; a field holding the
-// separator, a double quote or a line break is quoted.
+// separator, a double quote or a line break is quoted. In the spreadsheet
+// dialect a text that a spreadsheet would take for a formula (one starting
+// with "=", "+", "-", "@", a tab or a CR) gets a leading apostrophe.
 std::string FormatCsvLine(const ExportRow& row, CsvDialect dialect);
+void appendCsvLine(std::string& out, const ExportRow& row, CsvDialect dialect);
 
 // One JSON object, without line end, keys in the CSV's order; numbers as JSON
 // numbers, null for the values of an overload (and for base_value and
 // base_unit of an unknown unit), true/false for the flags. A non-empty device
 // adds a "device" key last.
 std::string FormatJsonLine(const ExportRow& row, std::string_view device = {});
+void appendJsonLine(std::string& out, const ExportRow& row, std::string_view device = {});
 
 // The status of a publisher as one JSON object: {"status":"online","device":"bench1"}.
 std::string FormatStatusJson(std::string_view status, std::string_view device);

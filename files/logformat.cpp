@@ -281,6 +281,31 @@ std::optional<LogRecordFields> logRecordFields(std::string_view line) {
                            std::move(fields[3]), std::move(fields[4])};
 }
 
+bool splitCanonicalRecord(std::string_view line, LogRecordView& record) {
+    std::size_t pos = 0;
+    while (pos < line.size() && line[pos] >= '0' && line[pos] <= '9')
+        ++pos;
+    if (pos == 0 || pos >= line.size() || line[pos] != ',')
+        return false;
+    record.number = line.substr(0, pos);
+    std::string_view* quoted[] = {&record.acMarker, &record.valueText, &record.unitText,
+                                  &record.timeText};
+    for (std::size_t i = 0; i < 4; ++i) {
+        ++pos; // the comma
+        if (pos >= line.size() || line[pos] != '"')
+            return false;
+        const auto close = line.find('"', pos + 1);
+        if (close == std::string_view::npos)
+            return false;
+        *quoted[i] = line.substr(pos + 1, close - pos - 1);
+        pos = close + 1;
+        const bool last = i == 3;
+        if (last ? pos != line.size() : (pos >= line.size() || line[pos] != ','))
+            return false;
+    }
+    return true;
+}
+
 std::optional<LogRecord> parseLogRecord(std::string_view line) {
     auto fields = logRecordFields(line);
     if (!fields)

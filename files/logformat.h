@@ -81,6 +81,14 @@ struct LogRecord {
     DateTime time{};
 };
 
+// The recorder's own form of a record split without copying: digits, then
+// four quoted fields, nothing around the commas. False for any other form,
+// which splitLogFields reads.
+struct LogRecordView {
+    std::string_view number, acMarker, valueText, unitText, timeText;
+};
+bool splitCanonicalRecord(std::string_view line, LogRecordView& record);
+
 // A checked record. Nothing for a damaged one: not five fields, a record number
 // that is not a decimal number, or a time that does not parse. The value text
 // is not checked here; any text is a value to the reader.

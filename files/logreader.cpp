@@ -31,37 +31,6 @@ constexpr std::size_t kMinBufferBytes = 1 << 12;
 // Below this maximum the loaded statistics are shown as numbers.
 constexpr double kFileOverloadThreshold = 999999999999.0;
 
-// The recorder's own form of a record, read without copying: digits, then four
-// quoted fields, nothing around the commas. Anything else goes the general way.
-struct RecordView {
-    std::string_view number, acMarker, valueText, unitText, timeText;
-};
-
-bool splitCanonical(std::string_view line, RecordView& record) {
-    std::size_t pos = 0;
-    while (pos < line.size() && line[pos] >= '0' && line[pos] <= '9')
-        ++pos;
-    if (pos == 0 || pos >= line.size() || line[pos] != ',')
-        return false;
-    record.number = line.substr(0, pos);
-    std::string_view* quoted[] = {&record.acMarker, &record.valueText, &record.unitText,
-                                  &record.timeText};
-    for (std::size_t i = 0; i < 4; ++i) {
-        ++pos; // the comma
-        if (pos >= line.size() || line[pos] != '"')
-            return false;
-        const auto close = line.find('"', pos + 1);
-        if (close == std::string_view::npos)
-            return false;
-        *quoted[i] = line.substr(pos + 1, close - pos - 1);
-        pos = close + 1;
-        const bool last = i == 3;
-        if (last ? pos != line.size() : (pos >= line.size() || line[pos] != ','))
-            return false;
-    }
-    return true;
-}
-
 // The plain counting step of UpdateStatistics, for the common case of a record
 // in the unit counted last: the full update also writes the three panel texts,
 // which would cost most of the time of a long read.
@@ -193,8 +162,8 @@ bool LogFileReader::readSome(std::size_t maxLines) {
 }
 
 void LogFileReader::takeLine(std::string_view line) {
-    RecordView record;
-    if (splitCanonical(line, record)) {
+    LogRecordView record;
+    if (splitCanonicalRecord(line, record)) {
         std::int32_t number = 0;
         const auto result = std::from_chars(record.number.data(),
                                             record.number.data() + record.number.size(), number);

@@ -105,6 +105,28 @@ TEST_F(Export, AllPartsAsOneRecordingWithDamagedLinesCounted) {
                         R"("ac":false,"overload":true})");
 }
 
+// The recorder's files of one recording, written with CR alone as line end
+// as some editors save them: the rows are all there. The recording starts
+// in the second pass of the repeated hour, which the first record of the
+// next part, after the hour, tells.
+TEST_F(Export, RecordsAfterTheRepeatedHourTellItsPassAcrossPartsAndLineEnds) {
+    const std::string header = "\"ZRM log file!!!\"\r";
+    const auto line = [](int n, const char* time) {
+        return std::to_string(n) + ",\"\",\" 1.5\",\"V\",\"10/25/2026 " + time + "\"\r";
+    };
+    const fs::path first = home / "night.000", second = home / "night.001";
+    std::ofstream(first, std::ios::binary)
+        << header << line(1, "2:59:58 AM") << "broken\r" << line(2, "2:59:59 AM");
+    std::ofstream(second, std::ios::binary) << header << line(1, "3:00:00 AM");
+
+    ASSERT_EQ(run({first.string(), second.string()}), 0) << err.str();
+    EXPECT_EQ(out.str(), "time,elapsed_s,number,value,unit,base_value,base_unit,ac,overload\n"
+                         "2026-10-25T02:59:58+01:00,0,1,1.5,V,1.5,V,0,0\n"
+                         "2026-10-25T02:59:59+01:00,1,2,1.5,V,1.5,V,0,0\n"
+                         "2026-10-25T03:00:00+01:00,2,1,1.5,V,1.5,V,0,0\n");
+    EXPECT_EQ(err.str(), first.string() + ": 1 damaged line skipped\n");
+}
+
 TEST_F(Export, AFileThatIsNoLogFileStopsTheExportBeforeAnythingIsWritten) {
     std::ofstream(parts[2], std::ios::binary) << "\"ZRM LOG FILE!!!\"\r\n1,\"\",\" 1\",\"V\"\r\n";
     EXPECT_EQ(run({parts[0], parts[1], parts[2]}), 1);

@@ -63,6 +63,16 @@ TEST_F(Show, PrintsRowsThenPanelsWithTheBufferSizeOfTheSettingsFile) {
     EXPECT_EQ(err.str(), "");
 }
 
+TEST_F(Show, CrAloneEndsALine) {
+    std::string text = kHeader + record(1, "", " 1.5") + record(2, "", " 2.5");
+    std::erase(text, '\n');
+    ASSERT_EQ(show({"--home", home.string(), write("mac.000", text)}), 0) << err.str();
+    const auto got = lines();
+    ASSERT_EQ(got.size(), 6u);
+    EXPECT_EQ(got[1], " 2\t  2.5 V\t12/05 15:04:05");
+    EXPECT_EQ(got[3], "panel2:Min: 1.5V");
+}
+
 TEST_F(Show, HeaderOnlyPrintsTheFileNamePanelAlone) {
     ASSERT_EQ(show({"--home", home.string(), write("empty.000", kHeader)}), 0);
     const auto got = lines();

@@ -121,6 +121,22 @@ TEST_F(ExportCommandTest, AFailureLeavesTheEarlierFileAndNothingHalfWritten) {
     for (const auto& entry : fs::directory_iterator(m_home))
         EXPECT_TRUE(entry.path() == target || entry.is_directory()) << entry.path();
 
+    // A part that breaks after the export began: the first part's rows were
+    // written, but not under the target's name.
+    m_messages.clear();
+    record();
+    m_command.exportTo(*m_target);
+    ASSERT_TRUE(m_command.isExporting());
+    std::ofstream(m_home / "data" / "ZRM.001", std::ios::binary) << "not a log\r\n";
+    QEventLoop loop;
+    QObject::connect(&m_command, &ExportCommand::finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(20000, &loop, &QEventLoop::quit);
+    loop.exec();
+    ASSERT_EQ(m_messages.size(), 1u);
+    EXPECT_EQ(fileText(target), "earlier export\n");
+    for (const auto& entry : fs::directory_iterator(m_home))
+        EXPECT_TRUE(entry.path() == target || entry.is_directory()) << entry.path();
+
     m_target =
         ExportCommand::Target{QString::fromStdString((m_home / "no/such/out.csv").string()), {}};
     m_messages.clear();

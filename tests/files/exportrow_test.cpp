@@ -109,6 +109,18 @@ TEST(ExportRow, RecordedSampleGivesTheRowOfItsLogLine) {
     EXPECT_EQ(live.value, "");
 }
 
+// The times of a recording after a given record.
+struct Later : LaterTimes {
+    Later(const std::vector<DateTime>& times, std::size_t next) : times(times), index(next) {}
+    std::optional<DateTime> next() override {
+        if (index >= times.size())
+            return std::nullopt;
+        return times[index++];
+    }
+    const std::vector<DateTime>& times;
+    std::size_t index;
+};
+
 // A recording across a clock change: the times it shows and the seconds since
 // its first record.
 struct ZoneCase {
@@ -160,20 +172,38 @@ TEST(ExportRow, LocalTimesCarryTheOffsetInEffect) {
          {at(2026, 12, 31, 23, 59, 59), at(2027, 1, 1, 0, 0, 0)},
          {"2026-12-31T23:59:59-05:00", "2027-01-01T00:00:00-05:00"},
          {"0", "1"}},
+        // The repeated hour's second pass is told by the first record after
+        // it: 02:59:59 followed by 03:00:00 is one second.
+        {"Berlin autumn, a recording that starts in the second pass",
+         kBerlin,
+         {at(2026, 10, 25, 2, 59, 58), at(2026, 10, 25, 2, 59, 59), at(2026, 10, 25, 3, 0, 0)},
+         {"2026-10-25T02:59:58+01:00", "2026-10-25T02:59:59+01:00", "2026-10-25T03:00:00+01:00"},
+         {"0", "1", "2"}},
+        {"Berlin autumn, a recording wholly inside the repeated hour",
+         kBerlin,
+         {at(2026, 10, 25, 2, 10, 0), at(2026, 10, 25, 2, 20, 0)},
+         {"2026-10-25T02:10:00+02:00", "2026-10-25T02:20:00+02:00"},
+         {"0", "600"}},
+        {"New York autumn, a recording that starts in the second pass",
+         kNewYork,
+         {at(2026, 11, 1, 1, 59, 0), at(2026, 11, 1, 2, 0, 0)},
+         {"2026-11-01T01:59:00-05:00", "2026-11-01T02:00:00-05:00"},
+         {"0", "60"}},
         // A wall clock the spring change skipped (a file from another zone) is
-        // read with the offset before the change.
+        // the moment of the change: the times stay in order around it.
         {"Berlin spring, a skipped time",
          kBerlin,
-         {at(2026, 3, 29, 2, 30, 0)},
-         {"2026-03-29T03:30:00+02:00"},
-         {"0"}},
+         {at(2026, 3, 29, 1, 59, 59), at(2026, 3, 29, 2, 30, 0), at(2026, 3, 29, 3, 0, 0)},
+         {"2026-03-29T01:59:59+01:00", "2026-03-29T03:00:00+02:00", "2026-03-29T03:00:00+02:00"},
+         {"0", "1", "1"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const ZoneGuard zone(c.zone);
         ExportRowMaker maker;
         for (std::size_t i = 0; i < c.wallClock.size(); ++i) {
-            const auto row = maker.fromLogRecord(record(" 1", "V", c.wallClock[i]));
+            Later later{c.wallClock, i + 1};
+            const auto row = maker.fromLogRecord(record(" 1", "V", c.wallClock[i]), &later);
             ASSERT_TRUE(row);
             EXPECT_EQ(row->time, c.iso[i]) << i;
             EXPECT_EQ(row->elapsed, c.elapsed[i]) << i;
@@ -221,6 +251,38 @@ TEST(ExportRow, CsvDialectsAndJsonLines) {
     odd.baseUnit.clear();
     odd.baseValue.clear();
     EXPECT_NE(FormatJsonLine(odd).find(R"("base_value":null,"base_unit":null)"), std::string::npos);
+}
+
+TEST(ExportRow, TextsASpreadsheetWouldEvaluateAreKeptText) {
+    ExportRowMaker maker;
+    auto row = maker.fromLogRecord(record(" 1", "V"));
+    ASSERT_TRUE(row);
+    struct {
+        const char* unit;
+        const char* cell; // in the spreadsheet dialect
+    } const cases[] = {
+        {"=cmd|' /C calc'!A0", "'=cmd|' /C calc'!A0"},
+        {"+1+2", "'+1+2"},
+        {"-1+2", "'-1+2"},
+        {"@SUM(A1)", "'@SUM(A1)"},
+        {"\tx", "'\tx"},
+        {"=a;b", "\"'=a;b\""},
+        {"V=", "V="},
+        {"mV", "mV"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.unit);
+        row->unit = c.unit;
+        const std::string line = FormatCsvLine(*row, CsvDialect::Spreadsheet);
+        EXPECT_NE(line.find(std::string(";1;") + c.cell + ";"), std::string::npos) << line;
+        // The data dialect and JSON Lines keep the text as it is.
+        EXPECT_NE(FormatCsvLine(*row, CsvDialect::Data).find(std::string(",1,") + c.unit + ","),
+                  std::string::npos);
+    }
+    // Numbers are numbers: a negative value keeps its sign.
+    row->unit = "V";
+    row->value = row->baseValue = "-1";
+    EXPECT_NE(FormatCsvLine(*row, CsvDialect::Spreadsheet).find(";-1;V;-1;V;"), std::string::npos);
 }
 
 } // namespace
