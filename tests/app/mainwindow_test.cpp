@@ -10,6 +10,7 @@
 #include "views/digitaldisplayview.h"
 #include "views/graphwindow.h"
 #include "views/listwindow.h"
+#include "views/statuspanel.h"
 
 #include <QAction>
 #include <QApplication>
@@ -277,7 +278,7 @@ TEST_F(MainWindowTest, LinkStatusTakesTheStatisticsRoomAndShortensALongDevice) {
     ASSERT_TRUE(start());
     window->setPortOverride(QString::fromStdString(link.string()));
     window->show();
-    auto* panel1 = window->statusBar()->findChild<QLabel*>("panel1");
+    auto* panel1 = window->statusBar()->findChild<StatusPanel*>("panel1");
     auto* panel3 = window->statusBar()->findChild<QLabel*>("panel3");
     const int windowWidth = window->width();
 
@@ -286,13 +287,13 @@ TEST_F(MainWindowTest, LinkStatusTakesTheStatisticsRoomAndShortensALongDevice) {
         << messages.join("; ").toStdString();
     const QString full = "Waiting for the meter on " + QString::fromStdString(link.string()) + "…";
     EXPECT_EQ(panel1->toolTip(), full);
-    EXPECT_TRUE(panel1->text().startsWith("Waiting for the meter on "))
-        << panel1->text().toStdString();
-    EXPECT_TRUE(panel1->text().endsWith("-if00-port0…")) << panel1->text().toStdString();
-    EXPECT_LT(panel1->text().size(), full.size());
     EXPECT_TRUE(panel3->isHidden());
     QApplication::processEvents();
     EXPECT_GT(panel1->width(), 3 * panel3->width());
+    const QString shown = panel1->shownText();
+    EXPECT_TRUE(shown.startsWith("Waiting for the meter on ")) << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith("-if00-port0…")) << shown.toStdString();
+    EXPECT_LT(shown.size(), full.size());
     EXPECT_EQ(window->width(), windowWidth);
 
     button("btnWork")->click();
@@ -427,6 +428,36 @@ TEST_F(MainWindowTest, ANewMessageLaysOutNothing) {
         EXPECT_EQ(QRect(panel1->mapTo(window.get(), QPoint()), panel1->size()), place);
     }
     EXPECT_EQ(requests.count, 0);
+}
+
+// A message longer than panel 1 gives up the middle of its path or address
+// and shows its end; the tip and the panel's text keep it whole.
+TEST_F(MainWindowTest, Panel1ShortensALongPathOrAddressInItsMiddle) {
+    writeBranding();
+    ASSERT_TRUE(start());
+    window->show();
+    QApplication::processEvents();
+    auto* panel1 = window->statusBar()->findChild<StatusPanel*>("panel1");
+    ASSERT_NE(panel1, nullptr);
+    const QString path = QString::fromStdString(
+        (home / "measurements of the bench" / "power-supply-ripple-tuesday.000").string());
+    struct {
+        QString text, end;
+    } const cases[] = {
+        {"Saved 37 records as " + path, "tuesday.000"},
+        {"Publishing to broker-in-the-basement.lab.example.org:1883", ":1883"},
+    };
+    for (const auto& c : cases) {
+        window->setPanelText(1, c.text);
+        QApplication::processEvents();
+        const QString shown = panel1->shownText();
+        EXPECT_NE(shown, c.text);
+        EXPECT_TRUE(shown.endsWith(c.end)) << shown.toStdString();
+        EXPECT_TRUE(shown.contains(QChar(0x2026))) << shown.toStdString();
+        EXPECT_LE(panel1->fontMetrics().horizontalAdvance(shown), panel1->contentsRect().width());
+        EXPECT_EQ(window->panelText(1), c.text);
+        EXPECT_EQ(panel1->toolTip(), c.text);
+    }
 }
 
 // The statistics follow the meter's four readings a second at most twice a
