@@ -27,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -336,9 +337,12 @@ TEST_F(MainWindowTest, RecordingAndContinueSteerTheRunControls) {
 
 // Qt cancels a quit when a window refuses to close, and whether the list or
 // the graph window is asked first depends on the order Qt keeps its windows
-// in: fresh windows each try.
+// in: fresh windows each try, with a run waiting on a silent port whose
+// notice has taken the statistics' room.
 TEST_F(MainWindowTest, QuitEndsTheProgramWithTheToolWindowsOpen) {
     writeBranding();
+    auto pty = PseudoTerminal::open();
+    ASSERT_TRUE(pty);
     for (int attempt = 0; attempt < 8; ++attempt) {
         const bool byMenu = attempt % 2 == 0;
         SCOPED_TRACE(byMenu ? "Quit" : "close box");
@@ -349,6 +353,16 @@ TEST_F(MainWindowTest, QuitEndsTheProgramWithTheToolWindowsOpen) {
         action("menu_contents")->trigger();
         ASSERT_TRUE(window->listWindow()->isVisible());
         ASSERT_TRUE(window->graphWindow()->isVisible());
+        auto silence = std::chrono::steady_clock::now();
+        window->run().setLinkClock([&silence] { return silence; });
+        window->run().setLinkCheckInterval(std::chrono::milliseconds(10));
+        window->setPortOverride(QString::fromStdString(pty->slavePath()));
+        button("btnWork")->click();
+        ASSERT_EQ(window->run().phase(), AcquisitionRun::Phase::Waiting)
+            << messages.join("; ").toStdString();
+        silence += std::chrono::seconds(4);
+        ASSERT_TRUE(test::waitFor([&] { return window->panelText(1).startsWith("No data"); }))
+            << window->panelText(1).toStdString();
         QTimer::singleShot(0, window.get(), [&] {
             if (byMenu)
                 action("menu_quit")->trigger();
