@@ -271,7 +271,9 @@ void MainWindow::buildStatusBar() {
                 height);
             bar->addWidget(panel);
         } else {
-            // A long text is cut, not allowed to widen the window.
+            // A long text is shortened, not allowed to widen the window: a
+            // path or address gives up its middle, so its end shows.
+            panel->setShortenedToFit(true);
             panel->setMinimumWidth(0);
             panel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
             bar->addWidget(new StatusPanelSlot(panel), 1);
@@ -304,7 +306,8 @@ void MainWindow::setPanelText(int panel, const QString& text) {
     if (label->text() == text)
         return;
     label->showText(text);
-    // Panel 1 may hold more than it has room for (a long file name).
+    // Panel 1 may hold more than it has room for (a long file name): the
+    // tip shows it whole.
     if (panel == 1) {
         label->setToolTip(text);
         return;

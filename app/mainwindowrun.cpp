@@ -14,33 +14,12 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QStatusBar>
 #include <QTimer>
 
-#include <algorithm>
-
 namespace zrm {
-
-namespace {
-
-// The text as it fits into `width` pixels: a long device name (a by-id path)
-// gives way first, shortened in its middle where its telling parts are not.
-QString fittedToWidth(const QString& text, const QString& device, const QFontMetrics& metrics,
-                      int width) {
-    const int at = device.isEmpty() ? -1 : static_cast<int>(text.indexOf(device));
-    if (metrics.horizontalAdvance(text) <= width || at < 0)
-        return text;
-    QString rest = text;
-    rest.remove(at, device.size());
-    const int roomForDevice = width - metrics.horizontalAdvance(rest);
-    return rest.insert(at, metrics.elidedText(device, Qt::ElideMiddle, std::max(roomForDevice, 0)));
-}
-
-} // namespace
 
 void MainWindow::setPortOverride(const QString& device) {
     m_run->setPortOverride(device);
@@ -101,9 +80,8 @@ void MainWindow::showLinkStatus(const std::string& utf8) {
         panel1->setToolTip(m_brokerDetail);
         return;
     }
-    const int room = statusBar()->contentsRect().width() - m_panels[4]->width() -
-                     2 * panel1->frameWidth() - 4 * panel1->fontMetrics().averageCharWidth();
-    setPanelText(1, fittedToWidth(text, m_run->device(), panel1->fontMetrics(), room));
+    // A long device name (a by-id path) gives way in its middle.
+    setPanelText(1, text);
     panel1->setToolTip(text);
 }
 

@@ -61,6 +61,20 @@ double xTickStep(double xZoom) {
                 return m * power;
 }
 
+// The samples between labelled ticks: the first round number of samples
+// (1, 2 or 5 times a power of ten) that is a multiple of the tick step and
+// puts labels kMinLabelSpacing apart.
+double xLabelStep(double tickStep, double xZoom) {
+    for (double power = 1;; power *= 10)
+        for (double m : {1.0, 2.0, 5.0}) {
+            const double step = m * power;
+            if (step < tickStep || std::fmod(step, tickStep) != 0)
+                continue;
+            if (step * xZoom >= kMinLabelSpacing || step >= 1e15)
+                return step;
+        }
+}
+
 // Multiples of the 20 y steps that keep ticks apart: every step, then every
 // 5th, 10th, 50th, 100th, ...
 int yTickEvery(double step) {
@@ -156,6 +170,8 @@ GraphFrame DrawGraphFrame(const Settings& settings, const CurrentReading& readin
     frame.labels.push_back({left, 0, "  " + printedNumber(high) + reading.UnitText});
     frame.labels.push_back(
         {left, axisY, "  " + printedNumber(layout.GraphBaseValue) + reading.UnitText});
+    if (layout.GraphBaseValue != low)
+        frame.labels.push_back({left, h, "  " + printedNumber(low) + reading.UnitText, true});
 
     const double step = (high - low) / 20 * layout.GraphYZoom;
     if (std::isfinite(step) && step > 0) {
@@ -181,6 +197,7 @@ GraphFrame DrawGraphFrame(const Settings& settings, const CurrentReading& readin
     const double first = std::isfinite(layout.firstSample) ? std::max(0.0, layout.firstSample) : 0;
     if (std::isfinite(xZoom) && xZoom > 0) {
         const double every = xTickStep(xZoom);
+        const double labelEvery = xLabelStep(every, xZoom);
         // Ticks sit on multiples of the step, right of the vertical axis.
         for (double k = std::floor(first / every) + 1, n = 0; n < kMaxTicks; ++k, ++n) {
             const double sample = k * every;
@@ -189,7 +206,7 @@ GraphFrame DrawGraphFrame(const Settings& settings, const CurrentReading& readin
                 break;
             if (x <= left)
                 continue;
-            if (std::fmod(k, 10) == 0) {
+            if (std::fmod(sample, labelEvery) == 0) {
                 frame.ticksAlong.push_back({x, axisY, x, axisY - 80});
                 frame.labels.push_back({x - 150, axisY, printedNumber(sample)});
             } else {
@@ -200,11 +217,34 @@ GraphFrame DrawGraphFrame(const Settings& settings, const CurrentReading& readin
     return frame;
 }
 
+std::vector<GraphText> labelsApart(const std::vector<GraphText>& labels,
+                                   const std::function<TextSize(const std::string&)>& sizeOf) {
+    struct Box {
+        double left, top, right, bottom;
+    };
+    std::vector<Box> kept;
+    std::vector<GraphText> apart;
+    for (const GraphText& label : labels) {
+        const TextSize size = sizeOf(label.text);
+        const double top = label.bottomUp ? label.y - size.height : label.y;
+        const Box box{label.x, top, label.x + size.width, top + size.height};
+        const bool overprints = std::any_of(kept.begin(), kept.end(), [&box](const Box& other) {
+            return box.left < other.right && other.left < box.right && box.top < other.bottom &&
+                   other.top < box.bottom;
+        });
+        if (overprints)
+            continue;
+        kept.push_back(box);
+        apart.push_back(label);
+    }
+    return apart;
+}
+
 std::optional<GraphLine> PlotGraphPoint(Graph& graph, const GraphLayout& layout, double value,
                                         std::int32_t n) {
     const double previous = graph.GraphPrevValue;
     graph.GraphPrevValue = value;
-    if (!layout.drawn)
+    if (!layout.drawn || n <= 1)
         return std::nullopt;
     const double x0 = layout.x(static_cast<double>(n) - 1);
     if (!(x0 < layout.width))
@@ -229,12 +269,14 @@ std::vector<GraphRun> exactPolyline(const GraphLayout& layout, std::span<const d
     };
     const double yZoom = layout.GraphYZoom;
     const double axisY = layout.GraphAxisY;
-    auto valueOf = [&](std::int64_t n) {
-        return n == 0 ? 0.0 : values[static_cast<std::size_t>(n)];
-    };
+    auto valueOf = [&](std::int64_t n) { return values[static_cast<std::size_t>(n)]; };
+    // The first segment ends at the first sample right of the axis; sample 1
+    // has none into it.
     const std::int64_t start =
-        std::clamp<std::int64_t>(static_cast<std::int64_t>(std::floor(layout.firstSample)) + 1, 1,
-                                 std::max<std::int64_t>(last, 1));
+        std::clamp<std::int64_t>(static_cast<std::int64_t>(std::floor(layout.firstSample)) + 1, 2,
+                                 std::max<std::int64_t>(last, 2));
+    if (last < 2)
+        return runs;
     double previous = valueOf(start - 1);
     bool previousDrawable = drawable(previous, yZoom, axisY);
     for (std::int64_t n = start; n <= last; ++n) {
@@ -278,9 +320,6 @@ std::vector<GraphRun> columnPolyline(const GraphLayout& layout, std::span<const 
     const auto firstColumn =
         static_cast<std::int64_t>(std::floor(layout.GraphXOrigin * pixelsPerTwip));
     const auto lastColumn = static_cast<std::int64_t>(std::ceil(layout.width * pixelsPerTwip));
-    // The polyline starts from 0 at sample 0, joined to the first column.
-    if (layout.firstSample <= 0 && plottable(0.0))
-        run.push_back({layout.x(0), y(0)});
     for (std::int64_t c = firstColumn; c < lastColumn; ++c) {
         const std::int64_t from = std::max<std::int64_t>(1, sampleFrom(c / pixelsPerTwip));
         const std::int64_t to = std::min(last, sampleFrom((c + 1) / pixelsPerTwip) - 1);

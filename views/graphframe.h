@@ -3,6 +3,7 @@
 #include "base/state.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -27,10 +28,11 @@ struct GraphLine {
     bool operator==(const GraphLine&) const = default;
 };
 
-// A text whose top left corner sits at x, y.
+// A text whose top left corner sits at x, y; or, bottomUp, its bottom left.
 struct GraphText {
     double x = 0, y = 0;
     std::string text;
+    bool bottomUp = false;
     bool operator==(const GraphText&) const = default;
 };
 
@@ -80,7 +82,9 @@ struct GraphFrame {
     std::vector<GraphLine> ticksBelow; // on the vertical axis, from the base line downwards
     std::vector<GraphLine> ticksAbove; // on the vertical axis, from the base line upwards
     std::vector<GraphLine> ticksAlong; // on the horizontal axis, one every 10 samples
-    std::vector<GraphText> labels;     // top limit, base value, then the sample numbers
+    // Top limit, base value, the low limit where the range crosses zero, then
+    // the sample numbers.
+    std::vector<GraphText> labels;
     bool operator==(const GraphFrame&) const = default;
 };
 
@@ -110,22 +114,40 @@ void selectLimitsForUnit(const Settings& settings, CurrentReading& reading);
 // layout's frame fields from its GraphXZoom and firstSample. Ticks are never
 // closer than kMinTickSpacing: along the x axis one every 10 samples at the
 // usual zooms, every 1, 2, 5, 20, 50, 100, ... samples beyond them; on the y
-// axis only every 5th, 10th, 50th, ... of the 20 steps of the range.
+// axis only every 5th, 10th, 50th, ... of the 20 steps of the range. The
+// sample numbers label long ticks on round numbers of samples (1, 2 or 5
+// times a power of ten) at least kMinLabelSpacing apart: every 100 samples
+// at the start-up zoom, and a view zoomed in between them still has some.
+// A range across zero has its low limit labelled at the bottom, as the high
+// one is at the top.
 GraphFrame DrawGraphFrame(const Settings& settings, const CurrentReading& reading,
                           GraphLayout& layout, std::int32_t height, std::int32_t width,
                           std::int16_t onScreen, const std::optional<ValueRange>& fitRange = {});
 
 // Ticks closer than this (twips; 5 pixels at 96 dpi) would blur into a bar.
 inline constexpr double kMinTickSpacing = 75.0;
+// Sample numbers closer than this (twips) would run into each other.
+inline constexpr double kMinLabelSpacing = 1000.0;
+
+// The size of a label's text on a surface, in twips.
+struct TextSize {
+    double width = 0, height = 0;
+};
+// The labels in their order, less each one that would print over one kept
+// before it (a panned sample number over the base value): the limits and the
+// base value come first and stay.
+std::vector<GraphText> labelsApart(const std::vector<GraphText>& labels,
+                                   const std::function<TextSize(const std::string&)>& sizeOf);
 
 // The status bar text for limits that leave no range, as "Range error: low --
 //  0V  high --  0V" shows it.
 std::string graphRangeErrorText(std::int32_t low, std::int32_t high, std::string_view unitText);
 
 // The segment from sample n - 1 (at GraphPrevValue) to sample n (at value) in
-// the layout. Nothing when the segment would start at or beyond the right edge
-// (the graph does not scroll) or when either end lies so far out that its
-// coordinate cannot be drawn. GraphPrevValue becomes value in every case.
+// the layout. Nothing for the first sample, which has no sample before it,
+// when the segment would start at or beyond the right edge (the graph does
+// not scroll) or when either end lies so far out that its coordinate cannot be
+// drawn. GraphPrevValue becomes value in every case.
 std::optional<GraphLine> PlotGraphPoint(Graph& graph, const GraphLayout& layout, double value,
                                         std::int32_t n);
 
@@ -135,13 +157,13 @@ using GraphRun = std::vector<GraphPoint>;
 class SampleSummary;
 
 // What a repaint plots: samples 1 to count of sampleValues (index 0 unused,
-// count cut to the buffer) from value 0 at sample 0, as PlotGraphPoint draws
-// them one by one, joined into runs, from the first sample left of the
-// vertical axis on. Where samples are closer than a device pixel
-// (pixelsPerTwip; 0 draws every segment) each pixel column is drawn from the
-// summary's lowest and highest sample of the column with the first and last
-// of them, which covers the same pixels: the cost follows the width, not the
-// samples. The summary must hold the samples.
+// count cut to the buffer), as PlotGraphPoint draws them one by one, joined
+// into runs, from the first sample left of the vertical axis on. Where
+// samples are closer than a device pixel (pixelsPerTwip; 0 draws every
+// segment) each pixel column is drawn from the summary's lowest and highest
+// sample of the column with the first and last of them, which covers the
+// same pixels: the cost follows the width, not the samples. The summary must
+// hold the samples.
 std::vector<GraphRun> graphPolyline(const GraphLayout& layout, std::span<const double> sampleValues,
                                     std::int32_t count, double pixelsPerTwip,
                                     const SampleSummary* summary = nullptr);

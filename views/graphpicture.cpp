@@ -12,9 +12,14 @@ void paintGraphFrame(Canvas& canvas, const GraphFrame& frame) {
     for (const auto* lines : {&frame.axes, &frame.ticksBelow, &frame.ticksAbove, &frame.ticksAlong})
         for (const GraphLine& l : *lines)
             canvas.line(l.x1, l.y1, l.x2, l.y2);
-    for (const GraphText& label : frame.labels) {
-        canvas.moveTo(label.x, label.y);
-        canvas.print(QString::fromStdString(label.text), true);
+    const auto sizeOf = [&canvas](const std::string& text) {
+        const QString shown = QString::fromStdString(text);
+        return TextSize{canvas.textWidth(shown), canvas.textHeight(shown)};
+    };
+    for (const GraphText& label : labelsApart(frame.labels, sizeOf)) {
+        const QString text = QString::fromStdString(label.text);
+        canvas.moveTo(label.x, label.bottomUp ? label.y - canvas.textHeight(text) : label.y);
+        canvas.print(text, true);
     }
 }
 

@@ -55,6 +55,16 @@ class GraphPicture : public QWidget {
     std::function<void(QPainter&, const QRegion&)> m_paint;
 };
 
+// The zoom rate the Set X Zoom dialog opens with: four significant digits,
+// enough to tell one rate from another (Fit and the wheel leave any rate).
+double shownZoomRate(double xZoom) {
+    const double rate = xZoom / 10;
+    if (!(rate > 0) || !std::isfinite(rate))
+        return rate;
+    const int decimals = std::max(0, 3 - static_cast<int>(std::floor(std::log10(rate))));
+    return roundHalfEven(rate, decimals);
+}
+
 TwipRect twipRect(const TwipBox& box) {
     return {box.left, box.top, box.width, box.height};
 }
@@ -348,15 +358,25 @@ void GraphWindow::pointAt(std::optional<double> xTwips) {
     }
     const auto n = static_cast<std::size_t>(*m_cursorSample);
     const Samples& samples = m_state.samples;
-    const double value = samples.SampleValues[n];
-    QString valueText = value >= kOverloadValue
+    // The buffer holds every sample in the present unit, whatever unit it was
+    // recorded in (a meter moved from ohms to volts): the readout shows it as
+    // it was recorded, as the list does.
+    const double buffered = samples.SampleValues[n];
+    double value = buffered;
+    std::string unit = m_state.reading.UnitText;
+    if (n < samples.SampleUnits.size() && samples.SampleScale != 0) {
+        unit = samples.SampleUnits[n].trimmed();
+        value = buffered / samples.SampleScale;
+    }
+    // An overload mark stays one whichever way a rescale has moved it.
+    QString valueText = buffered >= kOverloadValue || value >= kOverloadValue
                             ? QStringLiteral("0L")
                             : QString::fromStdString(plainNumber(roundHalfEven(value, 6)));
     QString text = QStringLiteral("Sample %1   ").arg(*m_cursorSample);
     if (n < samples.SampleTimes.size())
         text +=
             QString::fromStdString(listTimeText(samples.SampleTimes[n])) + QStringLiteral("   ");
-    text += valueText + QLatin1Char(' ') + QString::fromStdString(m_state.reading.UnitText);
+    text += valueText + QLatin1Char(' ') + QString::fromStdString(unit);
     if (n < samples.SampleAC.size() && samples.SampleAC[n] == 1)
         text += QStringLiteral(" AC");
     m_readout->setText(text);
@@ -583,13 +603,13 @@ void GraphWindow::setXZoom() {
     auto* dialog = new ScaleDialog(m_state.graph, this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setLabelText(QStringLiteral("X zoom rate:"));
-    dialog->setText(QString::fromStdString(numberText(m_state.graph.GraphXZoom / 10)));
+    dialog->setText(QString::fromStdString(numberText(shownZoomRate(m_state.graph.GraphXZoom))));
     const QRect frame = frameGeometry();
     dialog->move(frame.x() + frame.width() / 2,
                  frame.y() + twipsToPixels(kScaleDialogDrop, Canvas::pixelsPerTwip(*this)));
     dialog->setWindowModality(Qt::ApplicationModal);
-    connect(dialog, &QDialog::finished, this, [this] {
-        // Whatever closed the dialog, the last accepted rate applies again.
+    connect(dialog, &QDialog::accepted, this, [this] {
+        // OK without a valid rate applies the last accepted one again.
         if (m_state.graph.GraphXScale > 0)
             m_state.graph.GraphXZoom = m_state.graph.GraphXScale * 10;
         refresh();

@@ -245,8 +245,8 @@ void Printing::printGraph() {
     dialog->setLabelText(QStringLiteral("Y zoom rate:"));
     dialog->setText(QStringLiteral("1"));
     dialog->setWindowModality(Qt::ApplicationModal);
-    // However the dialog closes, the last accepted zoom rate applies.
-    connect(dialog, &QDialog::finished, this, &Printing::printGraphNow);
+    // OK prints with the last accepted zoom rate; Cancel prints nothing.
+    connect(dialog, &QDialog::accepted, this, &Printing::printGraphNow);
     dialog->show();
 }
 

@@ -87,7 +87,7 @@ class Printing : public QObject {
     // Print List.
     void printList();
     // Print Graph: asks for the "Y zoom rate:" first; the printout follows
-    // when that dialog closes.
+    // when that dialog is accepted.
     void printGraph();
 
     QPrinter& printer() { return *m_printer; }

@@ -22,6 +22,7 @@ constexpr int kClientHeight = 1095;
 constexpr TwipRect kLabel1{120, 150, 1335, 255};
 constexpr TwipRect kTxtX{1455, 120, 1320, 285};
 constexpr TwipRect kBtnOK{1455, 585, 1320, 375};
+constexpr TwipRect kBtnCancel{120, 585, 1215, 375};
 
 bool allowed(QChar c) {
     return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('.');
@@ -31,7 +32,8 @@ bool allowed(QChar c) {
 
 ScaleDialog::ScaleDialog(Graph& graph, QWidget* parent)
     : QDialog(parent), m_graph(graph), m_label1(new QLabel(QStringLiteral("Scale X:"), this)),
-      m_txtX(new QLineEdit(this)), m_btnOK(new QPushButton(QStringLiteral("&OK"), this)) {
+      m_txtX(new QLineEdit(this)), m_btnOK(new QPushButton(QStringLiteral("&OK"), this)),
+      m_btnCancel(new QPushButton(QStringLiteral("Cancel"), this)) {
     setObjectName(QStringLiteral("frmScale"));
     setWindowTitle(QStringLiteral("Scale X"));
     setFont(smallSansFont());
@@ -39,17 +41,21 @@ ScaleDialog::ScaleDialog(Graph& graph, QWidget* parent)
     m_label1->setObjectName(QStringLiteral("Label1"));
     m_txtX->setObjectName(QStringLiteral("txtX"));
     m_btnOK->setObjectName(QStringLiteral("btnOK"));
+    m_btnCancel->setObjectName(QStringLiteral("btnCancel"));
     const double scale = Canvas::pixelsPerTwip(*this);
     placeTwips(m_label1, kLabel1);
     placeTwips(m_txtX, kTxtX);
     placeTwips(m_btnOK, kBtnOK);
+    placeTwips(m_btnCancel, kBtnCancel);
     setFixedSize(twipsToPixels(kClientWidth, scale), twipsToPixels(kClientHeight, scale));
 
     // Enter belongs to the key filter, which presses OK itself.
     m_btnOK->setAutoDefault(false);
+    m_btnCancel->setAutoDefault(false);
     m_txtX->installEventFilter(this);
     connect(m_txtX, &QLineEdit::textEdited, this, &ScaleDialog::textEdited);
     connect(m_btnOK, &QPushButton::clicked, this, &ScaleDialog::okClicked);
+    connect(m_btnCancel, &QPushButton::clicked, this, &ScaleDialog::reject);
 }
 
 void ScaleDialog::setLabelText(const QString& text) {

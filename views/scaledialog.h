@@ -13,8 +13,9 @@ namespace zrm {
 
 // frmScale: asks for a zoom rate. The caller sets the label ("X zoom rate:"
 // for the graph, "Y zoom rate:" for the graph printout) and the starting
-// text, shows the dialog modally and reads GraphXScale after it closes; OK
-// stores a number greater than 0 there and leaves it otherwise.
+// text, shows the dialog modally and reads GraphXScale once it is accepted;
+// OK stores a number greater than 0 there and leaves it otherwise. Cancel
+// (or the close box) rejects it and leaves GraphXScale.
 class ScaleDialog : public QDialog {
     Q_OBJECT
   public:
@@ -47,6 +48,7 @@ class ScaleDialog : public QDialog {
     QLabel* m_label1;  // the prompt above the zoom box
     QLineEdit* m_txtX; // the new X zoom
     QPushButton* m_btnOK;
+    QPushButton* m_btnCancel;
 };
 
 } // namespace zrm

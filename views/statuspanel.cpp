@@ -1,5 +1,6 @@
 #include "views/statuspanel.h"
 
+#include "views/messagefit.h"
 #include "views/repainthold.h"
 
 #include <QEvent>
@@ -31,7 +32,7 @@ void StatusPanel::showText(const QString& text) {
     if (text == this->text())
         return;
     const CellText& before = shaped();
-    CellText after(text, font(), *m_shaper);
+    CellText after(fitted(text), font(), *m_shaper);
     const QRect changed = changedPart(before, after);
     m_shaped = std::move(after);
     // The label repaints all its contents for a new text; only the part that
@@ -67,9 +68,24 @@ QRect StatusPanel::changedPart(const CellText& before, const CellText& after) {
     return QRect(QPoint(left, contents.top()), QPoint(right, contents.bottom())) & contents;
 }
 
+void StatusPanel::setShortenedToFit(bool on) {
+    m_shortened = on;
+    update();
+}
+
+QString StatusPanel::fitted(const QString& text) const {
+    return m_shortened ? fittedMessage(text, fontMetrics(), textArea().width()) : text;
+}
+
+QString StatusPanel::shownText() const {
+    return shaped().text();
+}
+
 const CellText& StatusPanel::shaped() const {
-    if (!m_shaped || m_shaped->text() != text())
-        m_shaped.emplace(text(), font(), *m_shaper);
+    // A shortened text follows the panel's width, which the status bar sets.
+    const QString shown = fitted(text());
+    if (!m_shaped || m_shaped->text() != shown)
+        m_shaped.emplace(shown, font(), *m_shaper);
     return *m_shaped;
 }
 

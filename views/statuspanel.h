@@ -25,6 +25,11 @@ class StatusPanel : public QLabel {
     void showText(const QString& text);
     // Pixels the text shown takes.
     qreal textWidth() const;
+    // A text wider than the panel is shown shortened to its width (see
+    // fittedMessage) instead of cut off at the edge; text() stays whole.
+    void setShortenedToFit(bool on);
+    // The text as the panel draws it.
+    QString shownText() const;
 
     // A panel of fixed size hints at that size. The status bar asks every
     // panel with a new text for its hints whenever it lays itself out (panel
@@ -43,8 +48,12 @@ class StatusPanel : public QLabel {
     // Where the panel looks different with after than with before.
     QRect changedPart(const CellText& before, const CellText& after);
 
+    // text as the panel draws it at its present width.
+    QString fitted(const QString& text) const;
+
     mutable std::optional<CellText> m_shaped;
     std::shared_ptr<PlainShaper> m_shaper;
+    bool m_shortened = false;
 };
 
 // Holds a panel that takes whatever room the status bar leaves, the size of

@@ -10,6 +10,7 @@
 #include "views/digitaldisplayview.h"
 #include "views/graphwindow.h"
 #include "views/listwindow.h"
+#include "views/statuspanel.h"
 
 #include <QAction>
 #include <QApplication>
@@ -26,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -277,7 +279,7 @@ TEST_F(MainWindowTest, LinkStatusTakesTheStatisticsRoomAndShortensALongDevice) {
     ASSERT_TRUE(start());
     window->setPortOverride(QString::fromStdString(link.string()));
     window->show();
-    auto* panel1 = window->statusBar()->findChild<QLabel*>("panel1");
+    auto* panel1 = window->statusBar()->findChild<StatusPanel*>("panel1");
     auto* panel3 = window->statusBar()->findChild<QLabel*>("panel3");
     const int windowWidth = window->width();
 
@@ -286,13 +288,13 @@ TEST_F(MainWindowTest, LinkStatusTakesTheStatisticsRoomAndShortensALongDevice) {
         << messages.join("; ").toStdString();
     const QString full = "Waiting for the meter on " + QString::fromStdString(link.string()) + "…";
     EXPECT_EQ(panel1->toolTip(), full);
-    EXPECT_TRUE(panel1->text().startsWith("Waiting for the meter on "))
-        << panel1->text().toStdString();
-    EXPECT_TRUE(panel1->text().endsWith("-if00-port0…")) << panel1->text().toStdString();
-    EXPECT_LT(panel1->text().size(), full.size());
     EXPECT_TRUE(panel3->isHidden());
     QApplication::processEvents();
     EXPECT_GT(panel1->width(), 3 * panel3->width());
+    const QString shown = panel1->shownText();
+    EXPECT_TRUE(shown.startsWith("Waiting for the meter on ")) << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith("-if00-port0…")) << shown.toStdString();
+    EXPECT_LT(shown.size(), full.size());
     EXPECT_EQ(window->width(), windowWidth);
 
     button("btnWork")->click();
@@ -335,9 +337,12 @@ TEST_F(MainWindowTest, RecordingAndContinueSteerTheRunControls) {
 
 // Qt cancels a quit when a window refuses to close, and whether the list or
 // the graph window is asked first depends on the order Qt keeps its windows
-// in: fresh windows each try.
+// in: fresh windows each try, with a run waiting on a silent port whose
+// notice has taken the statistics' room.
 TEST_F(MainWindowTest, QuitEndsTheProgramWithTheToolWindowsOpen) {
     writeBranding();
+    auto pty = PseudoTerminal::open();
+    ASSERT_TRUE(pty);
     for (int attempt = 0; attempt < 8; ++attempt) {
         const bool byMenu = attempt % 2 == 0;
         SCOPED_TRACE(byMenu ? "Quit" : "close box");
@@ -348,6 +353,16 @@ TEST_F(MainWindowTest, QuitEndsTheProgramWithTheToolWindowsOpen) {
         action("menu_contents")->trigger();
         ASSERT_TRUE(window->listWindow()->isVisible());
         ASSERT_TRUE(window->graphWindow()->isVisible());
+        auto silence = std::chrono::steady_clock::now();
+        window->run().setLinkClock([&silence] { return silence; });
+        window->run().setLinkCheckInterval(std::chrono::milliseconds(10));
+        window->setPortOverride(QString::fromStdString(pty->slavePath()));
+        button("btnWork")->click();
+        ASSERT_EQ(window->run().phase(), AcquisitionRun::Phase::Waiting)
+            << messages.join("; ").toStdString();
+        silence += std::chrono::seconds(4);
+        ASSERT_TRUE(test::waitFor([&] { return window->panelText(1).startsWith("No data"); }))
+            << window->panelText(1).toStdString();
         QTimer::singleShot(0, window.get(), [&] {
             if (byMenu)
                 action("menu_quit")->trigger();
@@ -427,6 +442,36 @@ TEST_F(MainWindowTest, ANewMessageLaysOutNothing) {
         EXPECT_EQ(QRect(panel1->mapTo(window.get(), QPoint()), panel1->size()), place);
     }
     EXPECT_EQ(requests.count, 0);
+}
+
+// A message longer than panel 1 gives up the middle of its path or address
+// and shows its end; the tip and the panel's text keep it whole.
+TEST_F(MainWindowTest, Panel1ShortensALongPathOrAddressInItsMiddle) {
+    writeBranding();
+    ASSERT_TRUE(start());
+    window->show();
+    QApplication::processEvents();
+    auto* panel1 = window->statusBar()->findChild<StatusPanel*>("panel1");
+    ASSERT_NE(panel1, nullptr);
+    const QString path = QString::fromStdString(
+        (home / "measurements of the bench" / "power-supply-ripple-tuesday.000").string());
+    struct {
+        QString text, end;
+    } const cases[] = {
+        {"Saved 37 records as " + path, "tuesday.000"},
+        {"Publishing to broker-in-the-basement.lab.example.org:1883", ":1883"},
+    };
+    for (const auto& c : cases) {
+        window->setPanelText(1, c.text);
+        QApplication::processEvents();
+        const QString shown = panel1->shownText();
+        EXPECT_NE(shown, c.text);
+        EXPECT_TRUE(shown.endsWith(c.end)) << shown.toStdString();
+        EXPECT_TRUE(shown.contains(QChar(0x2026))) << shown.toStdString();
+        EXPECT_LE(panel1->fontMetrics().horizontalAdvance(shown), panel1->contentsRect().width());
+        EXPECT_EQ(window->panelText(1), c.text);
+        EXPECT_EQ(panel1->toolTip(), c.text);
+    }
 }
 
 // The statistics follow the meter's four readings a second at most twice a

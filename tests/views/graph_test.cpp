@@ -3,6 +3,7 @@
 #include "views/samplesummary.h"
 #include "views/scaledialog.h"
 
+#include "meter/units.h"
 #include "views/canvas.h"
 #include "views/graphview.h"
 
@@ -14,11 +15,13 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
@@ -32,6 +35,7 @@
 #include <chrono>
 #include <cmath>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace zrm {
@@ -121,6 +125,33 @@ TEST_F(GraphFixture, RangeAboveZeroStartsAtTheLowLimit) {
     EXPECT_EQ(f.labels[1].text, "   2 V");
 }
 
+// The base line carries 0 where the range crosses zero: the low limit gets a
+// label of its own at the bottom, as the high one has at the top.
+TEST_F(GraphFixture, ARangeAcrossZeroLabelsItsLowLimitAtTheBottom) {
+    struct {
+        std::int16_t low, high;
+        const char* label; // nullptr: the base label is the low limit's
+    } const cases[] = {{-20, 20, "  -20 V"},
+                       {-5, 5, "  -5 V"},
+                       {-1, 20, "  -1 V"},
+                       {0, 10, nullptr},
+                       {2, 12, nullptr}};
+    for (const auto& c : cases) {
+        const GraphFrame f = frame(c.low, c.high);
+        const auto found = std::find_if(f.labels.begin(), f.labels.end(),
+                                        [](const GraphText& t) { return t.bottomUp; });
+        if (!c.label) {
+            EXPECT_EQ(found, f.labels.end()) << c.low;
+            continue;
+        }
+        ASSERT_NE(found, f.labels.end()) << c.low;
+        EXPECT_EQ(found->text, c.label);
+        EXPECT_DOUBLE_EQ(found->x, 100);
+        EXPECT_DOUBLE_EQ(found->y, kHeight);
+        EXPECT_GT(found->y, layout.y(c.low)); // the low limit's place lies within it
+    }
+}
+
 TEST_F(GraphFixture, PrinterMarginsAreWider) {
     frame(-5, 5, "V", 0);
     EXPECT_EQ(layout.GraphLeftMargin, 500);
@@ -162,6 +193,77 @@ TEST_F(GraphFixture, HorizontalTicksEveryTenSamples) {
     EXPECT_DOUBLE_EQ(f.labels[2].x, 1100.0 - 150);
     EXPECT_DOUBLE_EQ(f.labels[2].y, 2390);
     EXPECT_EQ(f.labels[11].text, " 1000 ");
+}
+
+// However far the view is zoomed and panned, some sample numbers label it,
+// on round numbers, on long ticks, and never so close that they run together.
+TEST_F(GraphFixture, SampleNumbersLabelEveryZoomAndPan) {
+    struct {
+        double xZoom, firstSample;
+        double every; // samples between labels
+    } const cases[] = {
+        {10, 0, 100}, {10, 437, 100}, {150, 110, 10},    {100, 110, 10},      {20, 0, 50},
+        {500, 37, 2}, {2000, 7.5, 1}, {0.01, 0, 100000}, {0.35, 12000, 5000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "zoom " << c.xZoom << " from " << c.firstSample);
+        layout.GraphXZoom = c.xZoom;
+        layout.firstSample = c.firstSample;
+        const GraphFrame f = frame(-5, 5);
+        std::vector<double> labelled;
+        for (std::size_t i = 3; i < f.labels.size(); ++i)
+            labelled.push_back(std::stod(f.labels[i].text));
+        ASSERT_GE(labelled.size(), 2u);
+        for (std::size_t i = 0; i < labelled.size(); ++i) {
+            EXPECT_EQ(std::fmod(labelled[i], c.every), 0) << labelled[i];
+            if (i > 0)
+                EXPECT_DOUBLE_EQ(labelled[i] - labelled[i - 1], c.every);
+            const double x = layout.x(labelled[i]);
+            EXPECT_DOUBLE_EQ(f.labels[i + 3].x, x - 150);
+            const auto tick = std::find_if(f.ticksAlong.begin(), f.ticksAlong.end(),
+                                           [x](const GraphLine& l) { return l.x1 == x; });
+            ASSERT_NE(tick, f.ticksAlong.end()) << labelled[i];
+            EXPECT_DOUBLE_EQ(length(*tick), 80);
+        }
+        EXPECT_GE(c.every * c.xZoom, kMinLabelSpacing);
+    }
+}
+
+// A label that would print over one drawn before it is left out: the limits
+// and the base value stay, a sample number panned onto the base value goes.
+TEST_F(GraphFixture, LabelsNeverPrintOverEachOther) {
+    layout.GraphXZoom = 10;
+    layout.firstSample = 95; // sample 100 just right of the axis
+    const GraphFrame f = frame(-5, 5, "ohm");
+    ASSERT_EQ(f.labels[3].text, " 100 ");
+    const double scale = 1 / 15.0;
+    auto paint = [&](const GraphFrame& drawn) {
+        QImage image(static_cast<int>(kWidth * scale), static_cast<int>(kHeight * scale),
+                     QImage::Format_RGB32);
+        QPainter painter(&image);
+        Canvas canvas(painter, scale, kWidth, kHeight, Qt::black, Qt::yellow);
+        canvas.clear();
+        paintGraphFrame(canvas, drawn);
+        painter.end();
+        return image;
+    };
+    GraphFrame limitsOnly = f;
+    limitsOnly.labels.resize(3);
+    const QImage whole = paint(f);
+    const QImage limits = paint(limitsOnly);
+    QImage probe(1, 1, QImage::Format_RGB32);
+    QPainter measure(&probe);
+    const Canvas metrics(measure, scale, kWidth, kHeight, Qt::black, Qt::yellow);
+    auto box = [&](const GraphText& label) {
+        const QString text = QString::fromStdString(label.text);
+        return QRectF(label.x, label.y, metrics.textWidth(text), metrics.textHeight(text));
+    };
+    auto same = [&](const QRectF& twips) {
+        const QRect pixels = QRectF(twips.topLeft() * scale, twips.size() * scale).toAlignedRect();
+        return whole.copy(pixels) == limits.copy(pixels);
+    };
+    EXPECT_TRUE(same(box(f.labels[1]))) << "the base value is printed over";
+    EXPECT_FALSE(same(box(f.labels[4]))) << "the next sample number is missing";
 }
 
 TEST_F(GraphFixture, DegenerateZoomsStayBounded) {
@@ -213,6 +315,10 @@ TEST_F(GraphFixture, PlotGraphPointDrawsFromThePreviousSample) {
     EXPECT_DOUBLE_EQ(line->y2, 2390 - 448);
     EXPECT_DOUBLE_EQ(graph.GraphPrevValue, 2);
 
+    // The first sample has none before it to be joined to.
+    EXPECT_FALSE(PlotGraphPoint(graph, layout, 4, 1));
+    EXPECT_DOUBLE_EQ(graph.GraphPrevValue, 4);
+
     // Starting at the right edge: nothing, the graph does not scroll.
     EXPECT_FALSE(PlotGraphPoint(graph, layout, 3, 1055));
     EXPECT_DOUBLE_EQ(graph.GraphPrevValue, 3);
@@ -230,23 +336,28 @@ TEST_F(GraphFixture, PlotGraphPointDrawsFromThePreviousSample) {
 
 TEST_F(GraphFixture, RepaintPolylineMatchesPlottingOneByOne) {
     frame(-5, 5);
-    std::vector<double> values = {0, 1, -2, 3.5, 4, -4.5};
+    // Sample 1 starts the line: index 0 holds no sample.
+    std::vector<double> values = {-3, 1, -2, 3.5, 4, -4.5};
     const auto runs = graphPolyline(layout, values, 5, 0);
     ASSERT_EQ(runs.size(), 1u);
-    ASSERT_EQ(runs[0].size(), 6u);
+    ASSERT_EQ(runs[0].size(), 5u);
+    EXPECT_DOUBLE_EQ(runs[0][0].x, layout.x(1));
+    EXPECT_DOUBLE_EQ(runs[0][0].y, layout.y(1));
     graph.GraphPrevValue = 0;
-    for (std::int32_t n = 1; n <= 5; ++n) {
+    EXPECT_FALSE(PlotGraphPoint(graph, layout, values[1], 1));
+    for (std::int32_t n = 2; n <= 5; ++n) {
         const auto line = PlotGraphPoint(graph, layout, values[n], n);
         ASSERT_TRUE(line);
-        EXPECT_DOUBLE_EQ(runs[0][n - 1].x, line->x1);
-        EXPECT_DOUBLE_EQ(runs[0][n - 1].y, line->y1);
-        EXPECT_DOUBLE_EQ(runs[0][n].x, line->x2);
-        EXPECT_DOUBLE_EQ(runs[0][n].y, line->y2);
+        EXPECT_DOUBLE_EQ(runs[0][n - 2].x, line->x1);
+        EXPECT_DOUBLE_EQ(runs[0][n - 2].y, line->y1);
+        EXPECT_DOUBLE_EQ(runs[0][n - 1].x, line->x2);
+        EXPECT_DOUBLE_EQ(runs[0][n - 1].y, line->y2);
     }
 
-    // A count beyond the buffer is cut to it.
-    EXPECT_EQ(graphPolyline(layout, values, 1000, 0)[0].size(), 6u);
+    // A count beyond the buffer is cut to it; a single sample is no line.
+    EXPECT_EQ(graphPolyline(layout, values, 1000, 0)[0].size(), 5u);
     EXPECT_TRUE(graphPolyline(layout, {}, 5, 0).empty());
+    EXPECT_TRUE(graphPolyline(layout, values, 1, 0).empty());
     // A panned repaint starts with the segment that crosses the axis.
     layout.firstSample = 2.5;
     const auto panned = graphPolyline(layout, values, 5, 0);
@@ -261,19 +372,20 @@ TEST_F(GraphFixture, RepaintStopsAtTheRightEdge) {
     values[2000] = 7;
     const auto runs = graphPolyline(layout, values, 2000, 0);
     ASSERT_EQ(runs.size(), 1u);
-    // The last segment starts at sample 1053 (x 10630), left of the edge.
-    EXPECT_EQ(runs[0].size(), 1055u);
+    // Samples 1 to 1054: the last segment starts at sample 1053 (x 10630),
+    // left of the edge.
+    EXPECT_EQ(runs[0].size(), 1054u);
     EXPECT_DOUBLE_EQ(runs[0].back().x, 1054 * 10 + 100);
 }
 
 TEST_F(GraphFixture, UndrawableSamplesSplitTheRepaint) {
     frame(0, 10);
-    const std::vector<double> values = {0, 1, 1e300, 2, 3, 4};
-    const auto runs = graphPolyline(layout, values, 5, 0);
+    const std::vector<double> values = {0, 1, 2, 1e300, 2, 3, 4};
+    const auto runs = graphPolyline(layout, values, 6, 0);
     ASSERT_EQ(runs.size(), 2u);
-    EXPECT_EQ(runs[0].size(), 2u); // samples 0 and 1
-    EXPECT_EQ(runs[1].size(), 3u); // samples 3 to 5
-    EXPECT_DOUBLE_EQ(runs[1][0].x, 130);
+    EXPECT_EQ(runs[0].size(), 2u); // samples 1 and 2
+    EXPECT_EQ(runs[1].size(), 3u); // samples 4 to 6
+    EXPECT_DOUBLE_EQ(runs[1][0].x, 140);
 }
 
 TEST_F(GraphFixture, DenseSamplesAreDrawnPerPixelColumnFromTheSummary) {
@@ -437,6 +549,37 @@ TEST_F(GraphWindowFixture, ZoomDialogSetsTheHorizontalZoom) {
     }
 }
 
+// The rate a Fit or the wheel left shows in a few digits; Cancel leaves the
+// zoom as it was, OK takes the rate shown.
+TEST_F(GraphWindowFixture, ZoomDialogShowsARoundedRateAndCancels) {
+    state.graph.GraphXScale = 1.5; // accepted before
+    state.graph.GraphXZoom = 125.289855072464;
+    ScaleDialog* dialog = openScaleDialog();
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->text(), " 12.53");
+    auto* cancel = dialog->findChild<QPushButton*>("btnCancel");
+    ASSERT_TRUE(cancel);
+    EXPECT_EQ(cancel->text(), "Cancel");
+    dialog->setText("3");
+    cancel->click();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(window.findChild<ScaleDialog*>(), nullptr);
+    EXPECT_DOUBLE_EQ(state.graph.GraphXZoom, 125.289855072464);
+    EXPECT_DOUBLE_EQ(state.graph.GraphXScale, 1.5);
+
+    dialog = openScaleDialog();
+    ASSERT_TRUE(dialog);
+    dialog->findChild<QPushButton*>("btnOK")->click();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_DOUBLE_EQ(state.graph.GraphXZoom, 125.3);
+
+    state.graph.GraphXZoom = 0.0096875; // a million samples fitted
+    dialog = openScaleDialog();
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->text(), " 0.0009688");
+    dialog->reject();
+}
+
 TEST_F(GraphWindowFixture, ZoomDialogOpensBesideTheGraph) {
     window.move(200, 100);
     window.show();
@@ -546,10 +689,15 @@ TEST_F(GraphWindowFixture, FitWheelZoomAndDragPan) {
     EXPECT_NEAR(window.layout().firstSample, first - 450 / state.graph.GraphXZoom, 1e-6);
 }
 
+// Each sample shows in the unit it was recorded in, also after the meter
+// moved to another quantity or the buffer was rescaled into a new unit.
 TEST_F(GraphWindowFixture, CursorReadoutShowsSampleTimeValueAndUnit) {
     fill(100, [](int n) { return n / 8.0; });
+    state.samples.SampleUnits.assign(101, FixedText<5>("V"));
     state.samples.SampleValues[13] = 99999999999999; // an overload from a log file
     state.samples.SampleAC[14] = 1;
+    state.samples.SampleValues[15] = 0.004702;
+    state.samples.SampleUnits[15] = "Mohm";
     struct {
         int sample;
         const char* text;
@@ -557,10 +705,15 @@ TEST_F(GraphWindowFixture, CursorReadoutShowsSampleTimeValueAndUnit) {
         {12, "Sample 12   03/04 13:05:12   1.5 V"},
         {13, "Sample 13   03/04 13:05:13   0L V"},
         {14, "Sample 14   03/04 13:05:14   1.75 V AC"},
+        {15, "Sample 15   03/04 13:05:15   0.004702 Mohm"},
     };
-    for (const auto& c : cases) {
-        mouse(QEvent::MouseMove, window.layout().x(c.sample) + 2, Qt::NoButton, Qt::NoButton);
-        EXPECT_EQ(window.readoutText(), c.text);
+    for (const char* unit : {"V", "mV"}) {
+        RescaleSamples(state.reading, state.samples, unit, -5, 5);
+        window.refresh();
+        for (const auto& c : cases) {
+            mouse(QEvent::MouseMove, window.layout().x(c.sample) + 2, Qt::NoButton, Qt::NoButton);
+            EXPECT_EQ(window.readoutText(), c.text) << "now in " << unit;
+        }
     }
     mouse(QEvent::MouseMove, window.layout().x(100) + 20, Qt::NoButton, Qt::NoButton);
     EXPECT_EQ(window.readoutText(), ""); // right of the last sample

@@ -1,5 +1,7 @@
 #include "views/statuspanel.h"
 
+#include "views/messagefit.h"
+
 #include "paintspy.h"
 
 #include <QApplication>
@@ -193,6 +195,63 @@ TEST(StatusPanel, ANewTextRepaintsWhereItDiffers) {
             EXPECT_EQ(onScreen(window), paintedWhole(window)) << c.before << " to " << c.after;
         }
     }
+}
+
+// A message too long for its panel gives up the middle of its path or
+// address, so that the end shows; other texts are cut at their end.
+TEST(StatusPanel, ALongMessageIsShortenedInTheMiddleOfItsPath) {
+    const QFontMetrics metrics(QApplication::font());
+    const QString tau = QString::fromUcs4(U"\U0001D70F");
+    struct {
+        QString text;
+        QString start; // kept whole at the start
+        QString end;   // kept at the end
+    } const cases[] = {
+        {"Saved 37 records as /home/user/measurements/2026/bench-run-of-tuesday.000",
+         "Saved 37 records as /", "-tuesday.000"},
+        {"Publishing to broker.example.lab:1883", "Publishing to b", ":1883"},
+        {"recording-of-the-long-afternoon.000: 2026/03/14 09:26:53", "rec",
+         ".000: 2026/03/14 09:26:53"},
+        {"Waiting for the meter on /dev/serial/by-id/usb-FTDI_FT232R_A1B2C3-if00-port0\u2026",
+         "Waiting for the meter on /", "-port0\u2026"},
+        {"Range error: low --  0V  high --  0V \u2014 Fit Y in the graph, or set limits",
+         "Range error: low", "\u2026"},
+        {"Saved 1 records as /t/" + tau.repeated(30) + ".000", "Saved 1 records as /", ".000"},
+        {"Saved 3 records as /home/me/bench runs of march/tuesday volts.000",
+         "Saved 3 records as /", "tuesday volts.000"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        EXPECT_EQ(fittedMessage(c.text, metrics, metrics.horizontalAdvance(c.text)), c.text);
+        const int width = metrics.horizontalAdvance(c.text) * 3 / 4;
+        const QString shown = fittedMessage(c.text, metrics, width);
+        EXPECT_LE(metrics.horizontalAdvance(shown), width);
+        EXPECT_TRUE(shown.startsWith(c.start)) << shown.toStdString();
+        EXPECT_TRUE(shown.endsWith(c.end)) << shown.toStdString();
+        EXPECT_TRUE(shown.contains(QChar(0x2026))) << shown.toStdString();
+        EXPECT_TRUE(shown.isValidUtf16()) << shown.toStdString();
+    }
+    // Too narrow for the words before the path: they give way too.
+    const QString saved = QStringLiteral("Saved 37 records as /tmp/zrm/bench.000");
+    const QString narrow = fittedMessage(
+        saved, metrics, metrics.horizontalAdvance(QStringLiteral("Saved 37 records as /t")));
+    EXPECT_TRUE(narrow.startsWith("Sav")) << narrow.toStdString();
+    EXPECT_TRUE(narrow.endsWith("bench.000")) << narrow.toStdString();
+}
+
+// Panel 1 shortens what it shows at its present width and keeps the text.
+TEST(StatusPanel, ShortenedToFitFollowsItsWidth) {
+    StatusPanel panel;
+    panel.setShortenedToFit(true);
+    panel.setFixedWidth(300);
+    const QString text =
+        QStringLiteral("Saved 37 records as /home/user/a/b/c/d/e/f/g/h/i/j/k/bench-run.000");
+    panel.showText(text);
+    EXPECT_EQ(panel.text(), text);
+    EXPECT_TRUE(panel.shownText().endsWith("bench-run.000")) << panel.shownText().toStdString();
+    EXPECT_TRUE(panel.shownText().contains(QChar(0x2026)));
+    panel.setFixedWidth(1000);
+    EXPECT_EQ(panel.shownText(), text);
 }
 
 } // namespace
