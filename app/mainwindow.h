@@ -53,9 +53,11 @@ class MainWindow : public QMainWindow, private RunHost {
     MainWindow(State& state, QWidget* parent = nullptr);
     ~MainWindow() override;
 
-    // The load step: logo, data folder, temperature letter, branding file and
-    // colours. False when the branding file is missing or invalid; the message
-    // has been shown and the program must end.
+    // The load step: logo, data folder, temperature letter, branding file,
+    // colours, and the notice of an unsaved recording an earlier process left
+    // in the data folder (Save works on it, Begin asks). False when the
+    // branding file is missing or invalid; the message has been shown and the
+    // program must end.
     bool load();
 
     // Everything a decoded packet changes on screen, in the order of a pass:
@@ -120,7 +122,8 @@ class MainWindow : public QMainWindow, private RunHost {
 
     void workClicked();
     // Asks about an unsaved recording that is about to go; true to go on.
-    // Save stops a run first, so that the copy holds its last records.
+    // Save stops a run first, so that the copy holds its last records;
+    // Discard gives the recording up for good.
     bool mayDropUnsavedRecording();
     // logo.gif of the program folder as it is now; null when unreadable.
     QPixmap logoPicture() const;
@@ -178,8 +181,8 @@ class MainWindow : public QMainWindow, private RunHost {
     // View buttons Digital, Analog, List, Graph, and One (index 4).
     std::array<QPushButton*, 5> m_dMode{};
     std::array<StatusPanel*, 5> m_panels{}; // status bar: message, min, max, average, clock
-    QTimer* m_timer3 = nullptr;        // once a second: the clock in panel 5
-    qint64 m_clockSecond = -1;         // the second panel 5 shows, since the epoch
+    QTimer* m_timer3 = nullptr;             // once a second: the clock in panel 5
+    qint64 m_clockSecond = -1;              // the second panel 5 shows, since the epoch
     static constexpr int kClockLateMs = 300;
     // Statistics texts not yet shown. Panels 2 to 4 change twice a second at
     // most, with a reading (every other one of the meter's four a second), in

@@ -20,6 +20,7 @@
 #include "views/graphwindow.h"
 #include "views/listwindow.h"
 #include "views/qtcolor.h"
+#include "views/statuspanel.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -113,6 +114,18 @@ bool MainWindow::load() {
                            "settings.")
                 .arg(QString::fromStdString(settingsFile.path()), QString::fromStdString(problem)));
     applyColors(readColorSettings(settingsFile));
+
+    if (m_recorder->adoptUnsavedRecording()) {
+        const QString folder = QString::fromStdString(m_recorder->dataFolder());
+        setPanelText(1, QStringLiteral("An unsaved recording is in %1: File › Save Data File "
+                                       "keeps it")
+                            .arg(folder));
+        m_panels[0]->setToolTip(
+            QStringLiteral("The working log files in %1 hold a recording that was not saved "
+                           "(the program ended before, or zrm-cli record made it). Save Data "
+                           "File keeps it; Begin asks before it is replaced.")
+                .arg(folder));
+    }
     return true;
 }
 
