@@ -65,6 +65,10 @@ class MainWindow : public QMainWindow, private RunHost {
     // refreshes a sign or unit change asks for, then both displays.
     void showReading(const PacketOutcome& outcome) override;
 
+    // The demo: records into a data folder of its own (data/demo) and never
+    // publishes, so simulated readings reach neither the user's working files
+    // nor a broker. Before load().
+    void setDemoMode();
     // The device to use instead of the settings file's port (--port, --demo).
     void setPortOverride(const QString& device);
     // Ticks or clears "Continue" as a click would.
@@ -162,6 +166,7 @@ class MainWindow : public QMainWindow, private RunHost {
     void plotGraphPoint(std::int32_t n) override;
 
     State& m_state;
+    bool m_demo = false;
     ColorSettings m_colors;
     QPixmap m_logo;
     MessageHandler m_message;

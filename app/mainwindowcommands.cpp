@@ -2,6 +2,7 @@
 #include "app/mainwindow.h"
 
 #include "app/helpwindow.h"
+#include "app/publishcontrol.h"
 #include "base/inifile.h"
 #include "base/regularfile.h"
 #include "base/state.h"
@@ -115,7 +116,8 @@ bool MainWindow::load() {
                 .arg(QString::fromStdString(settingsFile.path()), QString::fromStdString(problem)));
     applyColors(readColorSettings(settingsFile));
 
-    if (m_recorder->adoptUnsavedRecording()) {
+    // The demo's own recordings are only ever replaced by the next demo.
+    if (!m_demo && m_recorder->adoptUnsavedRecording()) {
         const QString folder = QString::fromStdString(m_recorder->dataFolder());
         setPanelText(1, QStringLiteral("An unsaved recording is in %1: File › Save Data File "
                                        "keeps it")
@@ -127,6 +129,12 @@ bool MainWindow::load() {
                 .arg(folder));
     }
     return true;
+}
+
+void MainWindow::setDemoMode() {
+    m_demo = true;
+    m_recorder->setDataFolder(m_recorder->dataFolder() + "/demo");
+    m_publishing->setEnabled(false);
 }
 
 void MainWindow::applyColors(const ColorSettings& colors) {
