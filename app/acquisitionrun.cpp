@@ -45,6 +45,12 @@ void AcquisitionRun::setPhase(Phase phase) {
 bool AcquisitionRun::begin() {
     if (m_phase != Phase::Idle)
         return true;
+    // Before anything else: a folder another process records into is not
+    // touched at all.
+    if (const std::string busy = m_recorder.claimDataFolder(); !busy.empty()) {
+        m_host.message(busy);
+        return false;
+    }
     QString error;
     const PortSettings port = readPortSettings(m_state.settings, &error, m_portOverride);
     if (!error.isEmpty()) {

@@ -75,7 +75,9 @@ class AcquisitionRun : public QObject {
 
     // btnWork: Begin when idle, Stop otherwise.
     void beginOrStop();
-    // Begin; false when the port could not be opened (the host was told why).
+    // Begin: claims the data folder for this process, opens the port and
+    // waits for the first packet. False when the folder is another process's
+    // or the port could not be opened (the host was told why).
     bool begin();
     void stop();
     // The "One" button during a run: the recorder takes one sample now.

@@ -44,7 +44,8 @@ int main(int argc, char** argv) {
     const QCommandLineOption demo(
         QStringLiteral("demo"),
         QStringLiteral("Run with a simulated meter on a pseudo-terminal and start recording at "
-                       "once, so every view can be tried without a meter."));
+                       "once, so every view can be tried without a meter. The demo records "
+                       "into data/demo/ and never publishes."));
     parser.addOption(demo);
     const QCommandLineOption scenario(
         QStringLiteral("scenario"),
@@ -102,6 +103,8 @@ int main(int argc, char** argv) {
     zrm::initialiseState(*state, folder.folder);
 
     zrm::MainWindow window(*state);
+    if (parser.isSet(demo))
+        window.setDemoMode();
     if (!window.load())
         return 1;
     if (parser.isSet(port))

@@ -53,9 +53,11 @@ class MainWindow : public QMainWindow, private RunHost {
     MainWindow(State& state, QWidget* parent = nullptr);
     ~MainWindow() override;
 
-    // The load step: logo, data folder, temperature letter, branding file and
-    // colours. False when the branding file is missing or invalid; the message
-    // has been shown and the program must end.
+    // The load step: logo, data folder, temperature letter, branding file,
+    // colours, and the notice of an unsaved recording an earlier process left
+    // in the data folder (Save works on it, Begin asks). False when the
+    // branding file is missing or invalid; the message has been shown and the
+    // program must end.
     bool load();
 
     // Everything a decoded packet changes on screen, in the order of a pass:
@@ -63,6 +65,10 @@ class MainWindow : public QMainWindow, private RunHost {
     // refreshes a sign or unit change asks for, then both displays.
     void showReading(const PacketOutcome& outcome) override;
 
+    // The demo: records into a data folder of its own (data/demo) and never
+    // publishes, so simulated readings reach neither the user's working files
+    // nor a broker. Before load().
+    void setDemoMode();
     // The device to use instead of the settings file's port (--port, --demo).
     void setPortOverride(const QString& device);
     // Ticks or clears "Continue" as a click would.
@@ -120,7 +126,8 @@ class MainWindow : public QMainWindow, private RunHost {
 
     void workClicked();
     // Asks about an unsaved recording that is about to go; true to go on.
-    // Save stops a run first, so that the copy holds its last records.
+    // Save stops a run first, so that the copy holds its last records;
+    // Discard gives the recording up for good.
     bool mayDropUnsavedRecording();
     // logo.gif of the program folder as it is now; null when unreadable.
     QPixmap logoPicture() const;
@@ -159,6 +166,7 @@ class MainWindow : public QMainWindow, private RunHost {
     void plotGraphPoint(std::int32_t n) override;
 
     State& m_state;
+    bool m_demo = false;
     ColorSettings m_colors;
     QPixmap m_logo;
     MessageHandler m_message;
@@ -178,8 +186,8 @@ class MainWindow : public QMainWindow, private RunHost {
     // View buttons Digital, Analog, List, Graph, and One (index 4).
     std::array<QPushButton*, 5> m_dMode{};
     std::array<StatusPanel*, 5> m_panels{}; // status bar: message, min, max, average, clock
-    QTimer* m_timer3 = nullptr;        // once a second: the clock in panel 5
-    qint64 m_clockSecond = -1;         // the second panel 5 shows, since the epoch
+    QTimer* m_timer3 = nullptr;             // once a second: the clock in panel 5
+    qint64 m_clockSecond = -1;              // the second panel 5 shows, since the epoch
     static constexpr int kClockLateMs = 300;
     // Statistics texts not yet shown. Panels 2 to 4 change twice a second at
     // most, with a reading (every other one of the meter's four a second), in

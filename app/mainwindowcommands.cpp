@@ -2,6 +2,7 @@
 #include "app/mainwindow.h"
 
 #include "app/helpwindow.h"
+#include "app/publishcontrol.h"
 #include "base/inifile.h"
 #include "base/regularfile.h"
 #include "base/state.h"
@@ -20,6 +21,7 @@
 #include "views/graphwindow.h"
 #include "views/listwindow.h"
 #include "views/qtcolor.h"
+#include "views/statuspanel.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -113,7 +115,26 @@ bool MainWindow::load() {
                            "settings.")
                 .arg(QString::fromStdString(settingsFile.path()), QString::fromStdString(problem)));
     applyColors(readColorSettings(settingsFile));
+
+    // The demo's own recordings are only ever replaced by the next demo.
+    if (!m_demo && m_recorder->adoptUnsavedRecording()) {
+        const QString folder = QString::fromStdString(m_recorder->dataFolder());
+        setPanelText(1, QStringLiteral("An unsaved recording is in %1: File › Save Data File "
+                                       "keeps it")
+                            .arg(folder));
+        m_panels[0]->setToolTip(
+            QStringLiteral("The working log files in %1 hold a recording that was not saved "
+                           "(the program ended before, or zrm-cli record made it). Save Data "
+                           "File keeps it; Begin asks before it is replaced.")
+                .arg(folder));
+    }
     return true;
+}
+
+void MainWindow::setDemoMode() {
+    m_demo = true;
+    m_recorder->setDataFolder(m_recorder->dataFolder() + "/demo");
+    m_publishing->setEnabled(false);
 }
 
 void MainWindow::applyColors(const ColorSettings& colors) {

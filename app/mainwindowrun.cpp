@@ -98,6 +98,8 @@ void MainWindow::workClicked() {
         message(QStringLiteral("Please wait until the file is read."));
     else if (m_run->phase() != AcquisitionRun::Phase::Idle)
         m_run->stop();
+    else if (const std::string busy = m_recorder->claimDataFolder(); !busy.empty())
+        message(busy);
     else if (mayDropUnsavedRecording())
         m_run->begin();
 }
@@ -110,6 +112,7 @@ bool MainWindow::mayDropUnsavedRecording() {
         m_run->stop();
         return m_save->run();
     case UnsavedAnswer::Discard:
+        m_recorder->forgetUnsavedRecording();
         return true;
     case UnsavedAnswer::Cancel:
         break;

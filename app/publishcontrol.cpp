@@ -44,6 +44,10 @@ PublishControl::PublishControl(const State& state, AcquisitionRun& run, const Re
 }
 
 void PublishControl::runStarting() {
+    if (!m_enabled) {
+        retireCurrent();
+        return;
+    }
     const PublishSettings settings = readPublishSettings(m_state.settings.IniPath);
     std::string error;
     auto url = publishUrl(settings, error);

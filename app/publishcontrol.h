@@ -31,6 +31,10 @@ class PublishControl : public QObject {
     PublishControl(const State& state, AcquisitionRun& run, const Recorder& recorder,
                    PanelText panel1, QObject* parent = nullptr);
 
+    // Off: no run publishes (the demo's simulated readings must never reach a
+    // broker as a meter's). On by default.
+    void setEnabled(bool enabled) { m_enabled = enabled; }
+
     // The publisher of the current or last run; null when nothing is published.
     RunPublisher* current() const { return m_current; }
 
@@ -43,6 +47,7 @@ class PublishControl : public QObject {
     const Recorder& m_recorder;
     PanelText m_panel1;
     RunPublisher* m_current = nullptr;
+    bool m_enabled = true;
     PublishSettings m_settings;
     std::optional<std::string> m_password;
     QString m_port;

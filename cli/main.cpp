@@ -39,8 +39,8 @@ Commands:
       stopping and starting the simulator unplugs and replugs the meter.
       --scenario list names the scenarios.
   record [--home DIR] [--port DEVICE] [--interval SECONDS]
-         [--samples N | --seconds T] [--reconnect] [--format csv|jsonl]
-         [--dialect data|spreadsheet]
+         [--samples N | --seconds T] [--reconnect] [--discard-unsaved]
+         [--format csv|jsonl] [--dialect data|spreadsheet]
          [--publish URL [--password-file FILE] [--device-name NAME]]
       Record from the meter without windows, as the program does with
       "Continue" ticked: the log files go to DIR/data, one line per
@@ -53,7 +53,10 @@ Commands:
       cannot be opened gives one line on standard error and exit status 1;
       so does a port that is lost, unless --reconnect is given: then the
       port is tried again every second and the recording goes on in the
-      same files when the meter is back.
+      same files when the meter is back. An unsaved recording in the data
+      folder is moved into data/unsaved-DATE/ beside it, never replaced,
+      unless --discard-unsaved is given. A data folder another process
+      records into is left alone: exit status 1.
       --publish mqtt://[USER@]HOST[:PORT]/TOPIC (mqtts:// for TLS checked
       against the system's certificates) also sends every recorded sample
       as one JSON message (QoS 1) to TOPIC, its "device" key NAME from

@@ -7,6 +7,7 @@
 #include "files/exportrow.h"
 #include "files/logexport.h"
 #include "files/recorder.h"
+#include "files/unsavedrecording.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -109,6 +110,33 @@ std::optional<long> wholeNumber(const std::optional<std::string>& text) {
     return value;
 }
 
+// Makes the data folder this command's, then puts an unsaved recording in it
+// out of the way: nobody is there to ask (a service may restart the command
+// after a crash), so it is moved into a dated folder beside the working files
+// unless discardUnsaved gives it up. False when the folder cannot be had; the
+// reason has gone to err.
+bool prepareDataFolder(Recorder& recorder, bool discardUnsaved, std::ostream& err) {
+    if (const std::string busy = recorder.claimDataFolder(); !busy.empty()) {
+        err << "zrm-cli record: " << busy << "\n";
+        return false;
+    }
+    const std::string folder = recorder.dataFolder();
+    if (!unsavedRecordingLastFile(folder))
+        return true;
+    if (discardUnsaved) {
+        recorder.forgetUnsavedRecording();
+        return true;
+    }
+    const MovedRecording moved = moveUnsavedRecording(folder, localNow());
+    if (!moved.error.empty()) {
+        err << "zrm-cli record: " << moved.error << "\n";
+        return false;
+    }
+    err << "zrm-cli record: the unsaved recording in " << folder << " was moved to " << moved.folder
+        << "/\n";
+    return true;
+}
+
 } // namespace
 
 int runRecord(const Args& args, std::ostream& out, std::ostream& err) {
@@ -116,6 +144,7 @@ int runRecord(const Args& args, std::ostream& out, std::ostream& err) {
     std::optional<std::string> port;
     std::optional<long> interval, samples, seconds;
     bool reconnect = false;
+    bool discardUnsaved = false;
     std::optional<ExportSettings> format;
     PublishOptions publishing;
     try {
@@ -131,9 +160,12 @@ int runRecord(const Args& args, std::ostream& out, std::ostream& err) {
         for (const std::string& arg : positionalArgs(
                  args, {"--home", "--port", "--interval", "--samples", "--seconds", "--format",
                         "--dialect", "--publish", "--password-file", "--device-name"})) {
-            if (arg != "--reconnect")
+            if (arg == "--reconnect")
+                reconnect = true;
+            else if (arg == "--discard-unsaved")
+                discardUnsaved = true;
+            else
                 throw std::invalid_argument("unexpected argument \"" + arg + "\"");
-            reconnect = true;
         }
     } catch (const std::exception& e) {
         err << "zrm-cli record: " << e.what() << "\n";
@@ -204,6 +236,8 @@ int runRecord(const Args& args, std::ostream& out, std::ostream& err) {
 
     if (samples && *samples == 0)
         return 0;
+    if (!prepareDataFolder(recorder, discardUnsaved, err))
+        return 1;
     if (!run.begin())
         return 1;
     loop.exec();

@@ -2,12 +2,14 @@
 
 #include "files/logformat.h"
 #include "files/samplebuffers.h"
+#include "files/unsavedrecording.h"
 #include "meter/packet.h"
 
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include <dirent.h>
@@ -53,6 +55,8 @@ Recorder::~Recorder() {
 }
 
 std::string Recorder::dataFolder() const {
+    if (!m_dataFolder.empty())
+        return m_dataFolder;
     std::string folder = m_state.settings.ProgramFolder;
     while (folder.size() > 1 && folder.back() == '/')
         folder.pop_back();
@@ -69,6 +73,48 @@ std::string Recorder::logFilePath(int number) const {
     return dataFolder() + "/" + std::string(kLogFilePrefix) + extension;
 }
 
+std::string Recorder::makeDataFolder() const {
+    const std::string folder = dataFolder();
+    // A folder set inside the usual one (the demo's) needs that one too; the
+    // program folder itself is never made here.
+    if (const auto slash = folder.rfind('/');
+        !m_dataFolder.empty() && slash != std::string::npos && slash > 0)
+        ::mkdir(folder.substr(0, slash).c_str(), 0777);
+    if (::mkdir(folder.c_str(), 0777) != 0) {
+        const int error = errno;
+        struct stat info {};
+        if (error != EEXIST || ::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+            return "Cannot create folder " + folder + ": " + reasonText(error);
+    }
+    return {};
+}
+
+std::string Recorder::claimDataFolder() {
+    if (m_lock.held())
+        return {};
+    if (std::string error = makeDataFolder(); !error.empty())
+        return error;
+    return m_lock.acquire(dataFolder());
+}
+
+bool Recorder::adoptUnsavedRecording() {
+    const std::string folder = dataFolder();
+    if (DataFolderLock::holder(folder))
+        return false;
+    const std::optional<int> last = unsavedRecordingLastFile(folder);
+    if (!last)
+        return false;
+    m_state.samples.RecordingUnsaved = true;
+    m_state.samples.LogFileNumber = static_cast<std::int16_t>(*last);
+    return true;
+}
+
+void Recorder::forgetUnsavedRecording() {
+    m_state.samples.RecordingUnsaved = false;
+    if (claimDataFolder().empty())
+        removeUnsavedMark(dataFolder());
+}
+
 std::string Recorder::StartLogFiles() {
     m_lastError.clear();
     closeLogFile();
@@ -81,20 +127,19 @@ std::string Recorder::StartLogFiles() {
         m_views.repaintGraph();
     };
 
-    const std::string folder = dataFolder();
-    if (::mkdir(folder.c_str(), 0777) != 0) {
-        const int error = errno;
-        struct stat info {};
-        if (error != EEXIST || ::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
-            failWithErrno("Cannot create folder", folder, error);
-            emptyViews();
-            return m_lastError;
-        }
+    if (std::string error = makeDataFolder(); !error.empty()) {
+        m_lastError = std::move(error);
+        closeLogFile();
+        emptyViews();
+        return m_lastError;
     }
     if (!deleteOldLogFiles() || !createLogFile(logFilePath(0))) {
         emptyViews();
         return m_lastError;
     }
+    // The files it marked are gone; the first record marks the new recording.
+    removeUnsavedMark(dataFolder());
+    m_marked = false;
     m_state.samples.RecordingUnsaved = true;
     m_state.samples.LogFileNumber = 0;
     const bool headerWritten = WriteLogHeader();
@@ -140,6 +185,17 @@ RecordOutcome Recorder::RecordSample(bool continueTicked, DateTime now) {
     const bool ac = hasFlag(reading.LcdFlags, LcdBit::Ac);
     const bool overload = std::fabs(reading.Reading) > kLargestDisplayValue;
     const auto number = static_cast<std::int32_t>(i);
+    // The mark comes first: a record that a crash leaves behind is always
+    // known to be unsaved.
+    if (!m_marked) {
+        if (std::string error = writeUnsavedMark(dataFolder()); !error.empty()) {
+            samples.FileRecordCount = number - 1;
+            m_lastError = std::move(error);
+            closeLogFile();
+            return RecordOutcome::Failed;
+        }
+        m_marked = true;
+    }
     if (!writeToLogFile(
             recordLine(number, ac, reading.LastValue, overload, reading.UnitText, now))) {
         samples.FileRecordCount = number - 1;

@@ -2,6 +2,7 @@
 
 #include "base/datetime.h"
 #include "base/state.h"
+#include "files/datafolderlock.h"
 #include "files/exportrow.h"
 #include "files/recordingviews.h"
 
@@ -39,16 +40,36 @@ class Recorder {
     Recorder(const Recorder&) = delete;
     Recorder& operator=(const Recorder&) = delete;
 
+    // Makes the data folder this process's own until the recorder ends (see
+    // DataFolderLock), creating it when missing. Empty text on success or when
+    // it is held already; otherwise the message, and nothing has changed.
+    // Whatever deletes or replaces the working files claims the folder first.
+    std::string claimDataFolder();
+
+    // At start: when the data folder holds a recording that an earlier process
+    // left unsaved (a crash, zrm-cli record) and no other process records
+    // there now, it becomes the recording to save (RecordingUnsaved, with
+    // LogFileNumber its last file). True when there is one.
+    bool adoptUnsavedRecording();
+
+    // The user gave up the unsaved recording: it is no longer offered for
+    // saving, here or after a restart. Its files stay until the next
+    // recording replaces them. The mark is left alone while another process
+    // holds the folder.
+    void forgetUnsavedRecording();
+
     // Starts the recording of a run: closes a file left open, creates the
     // data folder when missing, deletes the earlier working log files
-    // ZRM.000 to ZRM.999 in it (folders named so are left alone), creates ZRM.000 with its header,
-    // empties the list and the graph. Empty text on success, otherwise the message (also in
+    // ZRM.000 to ZRM.999 in it (folders named so are left alone) and the mark
+    // of an unsaved recording, creates ZRM.000 with its header, empties the
+    // list and the graph. Empty text on success, otherwise the message (also in
     // lastError()); no file is open then and LogFileClosed is true.
     std::string StartLogFiles();
 
     // One sample due at time now: recorded when continueTicked or when the
     // "One" button set OneSampleRequest, which is cleared either way. The
-    // record is numbered FileRecordCount, 1 to BufferSize; the record that
+    // record is numbered FileRecordCount, 1 to BufferSize; the first record of
+    // a recording marks the data folder as holding an unsaved one; the record that
     // fills a file opens the next one with its header at once. The sample
     // buffers must hold index FileRecordCount; too short buffers fail the
     // call rather than being written past their end.
@@ -70,8 +91,10 @@ class Recorder {
 
     // <ProgramFolder>/data/ZRM.nnn, number 0 to 999 written with three digits.
     std::string logFilePath(int number) const;
-    // <ProgramFolder>/data
+    // <ProgramFolder>/data, unless another folder was set.
     std::string dataFolder() const;
+    // Records into folder instead (the demo's own); before the first claim.
+    void setDataFolder(std::string folder) { m_dataFolder = std::move(folder); }
 
   protected:
     // Opens path for writing, created or emptied; a file descriptor, or -1
@@ -81,6 +104,8 @@ class Recorder {
     virtual int openLogFile(const std::string& path);
 
   private:
+    // The data folder, created when missing; empty text or the message.
+    std::string makeDataFolder() const;
     bool createLogFile(const std::string& path);
     bool WriteLogHeader();
     bool writeToLogFile(const std::string& text);
@@ -96,6 +121,9 @@ class Recorder {
     std::int64_t m_written = 0; // bytes in it that are whole lines
     std::string m_lastError;
     RecordedSample m_lastSample;
+    std::string m_dataFolder; // empty: <ProgramFolder>/data
+    DataFolderLock m_lock;
+    bool m_marked = false; // the unsaved mark of the current recording is written
 };
 
 } // namespace zrm

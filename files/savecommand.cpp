@@ -37,6 +37,11 @@ bool SaveCommand::run() {
     const std::string dataFolder = m_recorder.dataFolder();
     if (!hasRecordingToSave(m_state.samples, dataFolder))
         return false;
+    // Saving deletes the working files: not while another process records there.
+    if (const std::string busy = m_recorder.claimDataFolder(); !busy.empty()) {
+        message(QString::fromStdString(busy));
+        return false;
+    }
     // Records still in an open working file must be in the copy.
     m_recorder.closeLogFile();
     // A save belongs with the user's files, not in the working folder that

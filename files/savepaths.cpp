@@ -2,6 +2,7 @@
 
 #include "base/trim.h"
 #include "files/recorder.h"
+#include "files/unsavedrecording.h"
 
 #include <algorithm>
 #include <cctype>
@@ -180,6 +181,7 @@ SaveResult saveRecording(Samples& samples, const std::string& dataFolder,
         saved.records += recordsInFile(to);
     }
     samples.RecordingUnsaved = false;
+    removeUnsavedMark(dataFolder);
 
     const auto working = workingLogFiles(dataFolder, ec);
     if (ec)

@@ -53,9 +53,9 @@ struct SaveResult {
 // base.000 … for base = StripExtension(chosenPath), creating missing folders.
 // When chosenPath or any numbered part base.000 to base.999 exists,
 // confirmOverwrite is asked ("Overwrite file?"); yes deletes those numbered
-// parts and nothing else. RecordingUnsaved is cleared and the working files
-// are deleted only after every copy succeeded (working log files only: other
-// ZRM.* names are the user's). The working file must be closed before.
+// parts and nothing else. RecordingUnsaved and the folder's unsaved mark are
+// cleared and the working files are deleted only after every copy succeeded (working log files
+// only: other ZRM.* names are the user's). The working file must be closed before.
 SaveResult saveRecording(Samples& samples, const std::string& dataFolder,
                          const std::string& chosenPath,
                          const std::function<bool()>& confirmOverwrite);

@@ -5,6 +5,7 @@
 #include "files/branding.h"
 #include "files/passwordfile.h"
 #include "files/publishsettings.h"
+#include "files/savecommand.h"
 #include "meter/demometer.h"
 
 #include <QAction>
@@ -45,7 +46,7 @@ class PublishWindowTest : public ::testing::Test {
         fs::remove_all(brokerFolder);
     }
 
-    void start(const PublishSettings& publish) {
+    void start(const PublishSettings& publish, bool demo = false) {
         const std::string ini = (home / "ZRM.ini").string();
         ASSERT_EQ(writePublishSettings(ini, publish), "");
         // Limits that fit the duty cycle, so no range error takes panel 1.
@@ -56,6 +57,8 @@ class PublishWindowTest : public ::testing::Test {
         window->setMessageHandler([this](const QString& text) { messages << text; });
         // Each run here replaces the last one without saving it.
         window->setUnsavedQuestion([] { return UnsavedAnswer::Discard; });
+        if (demo)
+            window->setDemoMode();
         ASSERT_TRUE(window->load());
         window->setPortOverride(meter.devicePath());
         window->setContinueTicked(true);
@@ -116,6 +119,35 @@ TEST_F(PublishWindowTest, APasswordFileOthersCanReadIsNotUsedAndTheRunGoesOn) {
         << window->panelText(1).toStdString();
     ASSERT_TRUE(waitFor([&] { return state->samples.FileRecordCount >= 2; }));
     begin();
+}
+
+// The demo with a broker configured and a user's unsaved recording in the
+// data folder: its simulated readings go to neither.
+TEST_F(PublishWindowTest, TheDemoPublishesNothingAndRecordsIntoAFolderOfItsOwn) {
+    TestBroker broker(brokerFolder);
+    broker.start();
+    TestSubscriber subscriber(broker.port(), "lab/window");
+    fs::create_directories(home / "data");
+    std::ofstream(home / "data" / "ZRM.000") << "\"ZRM log file!!!\"\r\n";
+    std::ofstream(home / "data" / ".unsaved");
+    start({"127.0.0.1:" + std::to_string(broker.port()), "lab/window", ""}, true);
+
+    begin();
+    const fs::path demo = home / "data" / "demo";
+    ASSERT_TRUE(waitFor([&] { return test::fileLines(demo / "ZRM.000").size() >= 4; }));
+    begin(); // Stop
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+    EXPECT_FALSE(window->panelText(1).contains(QString::number(broker.port())))
+        << window->panelText(1).toStdString();
+    EXPECT_EQ(subscriber.count(), 0u);
+    EXPECT_EQ(test::fileLines(home / "data" / "ZRM.000").size(), 1u);
+    EXPECT_TRUE(fs::exists(home / "data" / ".unsaved"));
+
+    window->saveCommand().setFileChooser(
+        [this](const QString&) { return QString::fromStdString((home / "demo.000").string()); });
+    window->findChild<QAction*>(QStringLiteral("menu_save"))->trigger();
+    EXPECT_GE(test::fileLines(home / "demo.000").size(), 4u);
+    EXPECT_FALSE(fs::exists(demo / "ZRM.000"));
 }
 
 TEST_F(PublishWindowTest, PublishIsInTheOptionMenuAndRefusesDuringARun) {

@@ -5,8 +5,10 @@
 #include "base/startup.h"
 #include "base/state.h"
 #include "files/branding.h"
+#include "files/recorder.h"
 #include "files/savecommand.h"
 #include "files/savepaths.h"
+#include "meter/demometer.h"
 #include "meter/encoder.h"
 #include "meter/pseudoterminal.h"
 #include "views/listwindow.h"
@@ -18,6 +20,7 @@
 #include <QTimer>
 
 #include "tests/eventwait.h"
+#include "tests/recorderprocess.h"
 #include "tests/support.h"
 
 #include <gtest/gtest.h>
@@ -71,7 +74,16 @@ class RecordingSafetyTest : public ::testing::Test {
         auto opened = PseudoTerminal::open(&reason);
         ASSERT_TRUE(opened) << reason;
         pty = std::make_unique<PseudoTerminal>(std::move(*opened));
+        openWindow();
+    }
+    void TearDown() override {
+        window.reset();
+        fs::remove_all(home);
+    }
 
+    // A window as the program starts it on the folder.
+    void openWindow() {
+        window.reset();
         state = std::make_unique<State>();
         initialiseState(*state, home.string());
         window = std::make_unique<MainWindow>(*state);
@@ -89,10 +101,6 @@ class RecordingSafetyTest : public ::testing::Test {
         window->setContinueTicked(true);
         window->setIntervalText(QStringLiteral("0"));
         QObject::connect(&window->run(), &AcquisitionRun::sampleRecorded, [this] { ++recorded; });
-    }
-    void TearDown() override {
-        window.reset();
-        fs::remove_all(home);
     }
 
     QPushButton* work() { return window->findChild<QPushButton*>(QStringLiteral("btnWork")); }
@@ -146,7 +154,8 @@ class RecordingSafetyTest : public ::testing::Test {
             for (int column = 0; column < 3; ++column)
                 s.listCells.push_back(list->cellText(row, column));
         for (const auto& entry : fs::directory_iterator(home / "data"))
-            s.files[entry.path().filename().string()] = fileText(entry.path());
+            if (isWorkingLogFileName(entry.path().filename().string()))
+                s.files[entry.path().filename().string()] = fileText(entry.path());
         return s;
     }
 
@@ -176,14 +185,17 @@ class RecordingSafetyTest : public ::testing::Test {
 
 TEST_F(RecordingSafetyTest, ABeginThatRecordsNothingLeavesTheLastRecordingWhole) {
     recordSevenInThreeParts();
-    const RecordingSnapshot before = snapshot();
+    RecordingSnapshot before = snapshot();
     ASSERT_EQ(before.files.size(), 3u);
     ASSERT_EQ(before.fileRecordCount, 1);
 
-    // Begin and Stop before any packet.
+    // Begin and Stop before any packet. The first Begin asks, and Discard
+    // gives the recording up, which the following Begins therefore do not
+    // ask about again; its files, list, graph and statistics stay.
     work()->click();
     EXPECT_EQ(phase(), AcquisitionRun::Phase::Waiting);
     work()->click();
+    before.unsaved = false;
     EXPECT_TRUE(snapshot() == before) << "Begin + Stop";
 
     // Begin on a port that has vanished.
@@ -201,18 +213,87 @@ TEST_F(RecordingSafetyTest, ABeginThatRecordsNothingLeavesTheLastRecordingWhole)
     pty.reset();
     ASSERT_TRUE(waitFor([&] { return phase() == AcquisitionRun::Phase::Idle; }));
     EXPECT_TRUE(snapshot() == before) << "port lost before the first packet";
-    EXPECT_EQ(questions, 3) << "each Begin asked about the unsaved recording";
+    EXPECT_EQ(questions, 1);
+}
 
-    // Every record of every part reaches the saved copy.
+// Begin, Discard, no packet comes, Quit: the recording was given up once, for
+// this program and the next one on the folder.
+TEST_F(RecordingSafetyTest, ARecordingDiscardedAtBeginIsNotAskedAboutAgain) {
+    window->show();
+    recordRun({1.5, 2.5});
+    work()->click();
+    EXPECT_EQ(questions, 1);
+    ASSERT_EQ(phase(), AcquisitionRun::Phase::Waiting);
+    window->close();
+    EXPECT_EQ(questions, 1);
+    EXPECT_FALSE(window->isVisible());
+
+    openWindow();
+    EXPECT_FALSE(state->samples.RecordingUnsaved);
+    EXPECT_EQ(window->panelText(1), QString());
+    work()->click();
+    EXPECT_EQ(questions, 1) << "the new window asked";
+    EXPECT_EQ(phase(), AcquisitionRun::Phase::Waiting);
+    work()->click();
+}
+
+// A recorder killed in the middle of a recording of several parts: the next
+// window says the recording is there, Begin asks before replacing it, and
+// Save keeps every record.
+TEST_F(RecordingSafetyTest, ARecordingLeftByAKilledRecorderIsAnnouncedAskedAboutAndSaved) {
+    DemoMeter meter(nullptr, "volts");
+    QString error;
+    ASSERT_TRUE(meter.start(&error)) << error.toStdString();
+    std::vector<std::string> recorded;
+    {
+        test::RecorderProcess recorder(home, meter.devicePath());
+        ASSERT_TRUE(recorder.waitForRecords(1)) << recorder.errors().toStdString();
+        // The folder is the recorder's: this window neither claims its
+        // recording nor can begin one there.
+        openWindow();
+        EXPECT_FALSE(state->samples.RecordingUnsaved);
+        work()->click();
+        EXPECT_EQ(phase(), AcquisitionRun::Phase::Idle);
+        EXPECT_EQ(questions, 0);
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_TRUE(messages[0].contains(QStringLiteral("process %1").arg(recorder.pid())))
+            << messages[0].toStdString();
+        EXPECT_TRUE(messages[0].contains("--home")) << messages[0].toStdString();
+
+        // Past the first part: three records a part.
+        ASSERT_TRUE(
+            waitFor([&] { return test::fileLines(home / "data" / "ZRM.001").size() >= 2; }));
+        recorder.kill();
+        for (int n = 0; fs::exists(numberedPartPath((home / "data" / "ZRM").string(), n)); ++n) {
+            const auto lines =
+                test::fileLines(numberedPartPath((home / "data" / "ZRM").string(), n));
+            recorded.insert(recorded.end(), lines.begin() + 1, lines.end());
+        }
+    }
+    ASSERT_GE(recorded.size(), 4u);
+
+    messages.clear();
+    openWindow();
+    EXPECT_TRUE(window->panelText(1).startsWith("An unsaved recording is in"))
+        << window->panelText(1).toStdString();
+    answer = UnsavedAnswer::Cancel;
+    work()->click();
+    EXPECT_EQ(questions, 1);
+    EXPECT_EQ(phase(), AcquisitionRun::Phase::Idle);
+
     chosen = QString::fromStdString((home / "kept.000").string());
     window->findChild<QAction*>(QStringLiteral("menu_save"))->trigger();
-    const auto records = savedRecords(home / "kept");
-    ASSERT_EQ(records.size(), 7u);
-    EXPECT_TRUE(records[0].starts_with("1,\"\",\" 1.1\",\"V\"")) << records[0];
-    EXPECT_TRUE(records[6].starts_with("1,\"\",\" 3.1\",\"V\"")) << records[6];
-    EXPECT_EQ(window->panelText(1), QStringLiteral("Saved 7 records as %1")
-                                        .arg(QString::fromStdString((home / "kept.000").string())));
-    EXPECT_TRUE(fs::is_empty(home / "data"));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+    EXPECT_EQ(savedRecords(home / "kept"), recorded);
+    EXPECT_FALSE(fs::exists(home / "data" / "ZRM.000"));
+
+    // Saved: neither this window nor the next asks or says anything more.
+    work()->click();
+    EXPECT_EQ(questions, 1);
+    work()->click();
+    openWindow();
+    EXPECT_FALSE(state->samples.RecordingUnsaved);
+    EXPECT_EQ(window->panelText(1), QString());
 }
 
 TEST_F(RecordingSafetyTest, BeginAsksOnlyAboutAnUnsavedRecordingAndFollowsTheAnswer) {

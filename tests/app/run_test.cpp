@@ -295,14 +295,32 @@ TEST_F(RunTest, PortThatCannotBeOpenedLeavesTheProgramIdle) {
         << host.messages[0].toStdString();
 }
 
+// Begin already needs the data folder (it takes the folder's lock); a folder
+// that goes away before the first packet stops the run there.
 TEST_F(RunTest, DataFolderThatCannotBeWrittenStopsTheRunWithAMessage) {
+    const QString data = QString::fromStdString((home / "data").string());
     std::ofstream(home / "data") << "a file where the folder should be";
+    state = std::make_unique<State>();
+    initialiseState(*state, home.string());
+    recorder = std::make_unique<Recorder>(*state, host);
+    run = std::make_unique<AcquisitionRun>(*state, *recorder, host);
+    run->setPortOverride(QString::fromStdString(pty->slavePath()));
+    EXPECT_FALSE(run->begin());
+    EXPECT_EQ(run->phase(), AcquisitionRun::Phase::Idle);
+    ASSERT_EQ(host.messages.size(), 1);
+    EXPECT_TRUE(host.messages[0].contains(data)) << host.messages[0].toStdString();
+    run.reset();
+    recorder.reset();
+    host.messages.clear();
+
+    fs::remove(home / "data");
     start();
+    fs::remove_all(home / "data");
+    std::ofstream(home / "data") << "a file where the folder should be";
     send(1);
     EXPECT_EQ(run->phase(), AcquisitionRun::Phase::Idle);
     ASSERT_EQ(host.messages.size(), 1);
-    EXPECT_TRUE(host.messages[0].contains(QString::fromStdString((home / "data").string())))
-        << host.messages[0].toStdString();
+    EXPECT_TRUE(host.messages[0].contains(data)) << host.messages[0].toStdString();
 }
 
 TEST_F(RunTest, PortSettingsComeFromTheSettingsFileAtEveryBegin) {

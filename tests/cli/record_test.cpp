@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <QTimer>
 
+#include "tests/recorderprocess.h"
 #include "tests/support.h"
 
 #include <gtest/gtest.h>
@@ -119,6 +120,70 @@ TEST_F(Record, PortThatCannotBeOpenedIsAOneLineError) {
     EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1);
 }
 
+std::vector<std::string> entries(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+ino_t inodeOf(const fs::path& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 ? info.st_ino : 0;
+}
+
+// Two recorders on one folder: the second leaves the first's files alone and
+// says who holds them; once the holder is killed, its recording is moved aside
+// rather than replaced.
+TEST_F(Record, ASecondRecorderTouchesNothingAndAKilledOnesRecordingIsMovedAside) {
+    const fs::path data = home / "data";
+    std::string killedRecording;
+    {
+        test::RecorderProcess first(home, meter.devicePath());
+        ASSERT_TRUE(first.waitForRecords(2)) << first.errors().toStdString();
+        const auto before = entries(data);
+        const ino_t file = inodeOf(data / "ZRM.000");
+        EXPECT_EQ(record({"--samples", "1"}), 1);
+        EXPECT_EQ(out.str(), "");
+        const std::string message = err.str();
+        EXPECT_NE(message.find("process " + std::to_string(first.pid())), std::string::npos)
+            << message;
+        EXPECT_NE(message.find("--home"), std::string::npos) << message;
+        EXPECT_EQ(entries(data), before);
+        EXPECT_EQ(inodeOf(data / "ZRM.000"), file) << "the first's file was replaced";
+        const int recorded = first.records();
+        ASSERT_TRUE(first.waitForRecords(recorded + 1)) << "the first goes on recording";
+
+        first.kill();
+        killedRecording = test::fileLines(data / "ZRM.000").back();
+    }
+
+    err.str({});
+    ASSERT_EQ(record({"--samples", "1"}), 0) << err.str();
+    std::vector<std::string> moved;
+    for (const std::string& name : entries(data))
+        if (name.starts_with("unsaved-"))
+            moved.push_back(name);
+    ASSERT_EQ(moved.size(), 1u);
+    EXPECT_TRUE(std::regex_match(moved[0], std::regex(R"(unsaved-\d{4}-\d\d-\d\dT\d\d-\d\d-\d\d)")))
+        << moved[0];
+    EXPECT_EQ(test::fileLines(data / moved[0] / "ZRM.000").back(), killedRecording);
+    EXPECT_EQ(test::splitLines(err.str()).front(), "zrm-cli record: the unsaved recording in " +
+                                                       data.string() + " was moved to " +
+                                                       (data / moved[0]).string() + "/");
+    EXPECT_EQ(test::fileLines(data / "ZRM.000").size(), 2u);
+}
+
+TEST_F(Record, DiscardUnsavedReplacesTheUnsavedRecording) {
+    ASSERT_EQ(record({"--samples", "3"}), 0) << err.str();
+    ASSERT_EQ(record({"--samples", "1", "--discard-unsaved"}), 0) << err.str();
+    EXPECT_EQ(err.str().find("unsaved"), std::string::npos) << err.str();
+    for (const std::string& name : entries(home / "data"))
+        EXPECT_FALSE(name.starts_with("unsaved-")) << name;
+    EXPECT_EQ(test::fileLines(home / "data" / "ZRM.000").size(), 2u);
+}
+
 TEST_F(Record, RejectsBadOptions) {
     EXPECT_EQ(record({"--samples", "2", "--seconds", "3"}), 2);
     EXPECT_EQ(record({"--interval", "soon"}), 2);
@@ -221,7 +286,8 @@ TEST_F(RecordOverLink, APortWithoutPermissionNamesTheGroupToJoin) {
     if (::geteuid() == 0) {
         // The owner may read and write, the group too, others nothing.
         ASSERT_EQ(::chmod(device.c_str(), 0660), 0);
-        ASSERT_EQ(::chmod(home.c_str(), 0755), 0);
+        // The program folder is that user's to write in, the port is not.
+        ASSERT_EQ(::chmod(home.c_str(), 0777), 0);
         command = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
         user = getpwuid(65534)->pw_name;
     } else {

@@ -1,5 +1,6 @@
 #include "files/recorder.h"
 #include "files/samplebuffers.h"
+#include "files/unsavedrecording.h"
 
 #include "meter/packet.h"
 
@@ -14,6 +15,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -118,6 +120,49 @@ TEST_F(RecorderTest, StartCreatesFolderAndFileWithHeaderAndEmptiesViews) {
     EXPECT_FALSE(m_state.samples.LogFileClosed);
     EXPECT_TRUE(m_state.samples.RecordingUnsaved);
     EXPECT_EQ(m_views.calls, (std::vector<std::string>{"clear", "repaint"}));
+}
+
+// The mark outlives the program: a record that a crash leaves behind is known
+// to be unsaved, and a mark that cannot be written records nothing.
+TEST_F(RecorderTest, TheFirstRecordMarksTheFolderAndTheNextRecordingClearsTheMark) {
+    const fs::path mark = m_folder / "data" / ".unsaved";
+    ASSERT_EQ(m_recorder.StartLogFiles(), "");
+    EXPECT_FALSE(fs::exists(mark)) << "a recording without a record";
+    ASSERT_EQ(m_recorder.RecordSample(true, kAfternoon), RecordOutcome::Written);
+    EXPECT_TRUE(fs::exists(mark));
+    EXPECT_EQ(unsavedRecordingLastFile((m_folder / "data").string()), 0);
+
+    ASSERT_EQ(m_recorder.StartLogFiles(), "");
+    EXPECT_FALSE(fs::exists(mark));
+
+    fs::create_directory(mark);
+    EXPECT_EQ(m_recorder.RecordSample(true, kAfternoon), RecordOutcome::Failed);
+    EXPECT_EQ(m_recorder.lastError(), "Cannot create " + mark.string() + ": Is a directory");
+    EXPECT_EQ(fileText(logFile(0)), kHeader);
+    EXPECT_EQ(m_state.samples.FileRecordCount, 0);
+    EXPECT_TRUE(m_state.samples.LogFileClosed);
+}
+
+TEST_F(RecorderTest, ADataFolderBelongsToOneRecorderUntilItEnds) {
+    const std::string data = (m_folder / "data").string();
+    auto first = std::make_unique<Recorder>(m_state, m_views);
+    ASSERT_EQ(first->claimDataFolder(), "");
+    EXPECT_EQ(first->claimDataFolder(), "") << "a second claim of the holder";
+    ASSERT_TRUE(DataFolderLock::holder(data));
+    EXPECT_EQ(DataFolderLock::holder(data)->pid, ::getpid());
+
+    State otherState;
+    otherState.settings.ProgramFolder = m_folder.string();
+    Recorder second(otherState, m_views);
+    const std::string message = second.claimDataFolder();
+    EXPECT_TRUE(message.starts_with(data + " is in use by ")) << message;
+    EXPECT_NE(message.find("(process " + std::to_string(::getpid()) + ")"), std::string::npos)
+        << message;
+    EXPECT_NE(message.find("--home"), std::string::npos) << message;
+
+    first.reset();
+    EXPECT_FALSE(DataFolderLock::holder(data));
+    EXPECT_EQ(second.claimDataFolder(), "");
 }
 
 TEST_F(RecorderTest, PathsBelowTheProgramFolder) {
@@ -398,8 +443,7 @@ TEST_F(RecorderTest, TooManyFilesAfterTheLastFileIsFull) {
     EXPECT_EQ(m_recorder.lastError(), "Too many files!");
     EXPECT_TRUE(m_state.samples.LogFileClosed);
     EXPECT_EQ(fileText(logFile(0)), kHeader + voltLine(1) + voltLine(2));
-    EXPECT_EQ(std::distance(fs::directory_iterator(m_folder / "data"), fs::directory_iterator()),
-              1);
+    EXPECT_FALSE(fs::exists(m_folder / "data" / "ZRM.1000"));
 }
 
 // The buffers hold what was recorded, not what vFileSize allows; buffers that

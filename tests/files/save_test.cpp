@@ -35,10 +35,13 @@ void writeText(const fs::path& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
 }
 
+// The files a user sees: the data folder's hidden bookkeeping (its lock, the
+// mark of an unsaved recording) is not listed.
 std::vector<std::string> names(const fs::path& folder) {
     std::vector<std::string> found;
     for (const auto& entry : fs::directory_iterator(folder))
-        found.push_back(entry.path().filename().string());
+        if (!entry.path().filename().string().starts_with('.'))
+            found.push_back(entry.path().filename().string());
     std::sort(found.begin(), found.end());
     return found;
 }

@@ -1,5 +1,7 @@
+#include "base/startup.h"
 #include "meter/acquire.h"
 #include "meter/encoder.h"
+#include "meter/statistics.h"
 #include "meter/thermocouple.h"
 #include "meter/units.h"
 
@@ -101,6 +103,42 @@ TEST_F(Acquire, FrequencyAdapterBeforeTheUnits) {
     EXPECT_EQ(state.reading.ReadingUnit, "KHz");
     EXPECT_DOUBLE_EQ(state.reading.Reading, 6.4);
     EXPECT_DOUBLE_EQ(state.reading.LastValue, 6400);
+}
+
+// The settings a build ships: everyday readings of every quantity keep their
+// digits in the status bar and lie inside the graph's range, and a log file
+// holds more than a day at one reading a second.
+TEST(StarterSettings, ShowEverydayReadingsWithTheirDigits) {
+    State state;
+    initialiseState(state, ZRM_SOURCE_DIR "/assets");
+    EXPECT_GT(state.settings.BufferSize, 24 * 3600);
+
+    const std::int32_t hertz = lcdFlag(LcdBit::Hertz), ohm = lcdFlag(LcdBit::Ohm);
+    const std::int32_t kilo = lcdFlag(LcdBit::Kilo), mega = lcdFlag(LcdBit::Mega);
+    const struct {
+        double display;
+        std::int32_t flags;
+        const char* min;
+        std::int16_t Settings::*low;
+        std::int16_t Settings::*high;
+    } cases[] = {
+        {50, hertz, "Min:0.05kHz", &Settings::LimitLowHz, &Settings::LimitHighHz},
+        {4.7, kilo | hertz, "Min:4.7kHz", &Settings::LimitLowHz, &Settings::LimitHighHz},
+        {9.999, mega | hertz, "Min:9999.0kHz", &Settings::LimitLowHz, &Settings::LimitHighHz},
+        {120, ohm, "Min:0.12kohm", &Settings::LimitLowO, &Settings::LimitHighO},
+        {22.0, mega | ohm, "Min:22000.0kohm", &Settings::LimitLowO, &Settings::LimitHighO},
+        {12.34, lcdFlag(LcdBit::Volt), "Min:12.34V", &Settings::LimitLowV, &Settings::LimitHighV},
+        {25.5, lcdFlag(LcdBit::Percent), "Min:25.5%", &Settings::LimitLowP, &Settings::LimitHighP},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.min);
+        ASSERT_TRUE(
+            AcquireReading(state, encodePacket(displayForValue(c.display, c.flags))).accepted);
+        ResetStatistics(state.stats, state.reading.LastValue);
+        EXPECT_EQ(statisticsPanels(state.stats, state.reading.UnitText).min, c.min);
+        EXPECT_GE(state.reading.LastValue, state.settings.*c.low);
+        EXPECT_LE(state.reading.LastValue, state.settings.*c.high);
+    }
 }
 
 } // namespace
