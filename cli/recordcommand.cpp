@@ -14,7 +14,9 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -99,15 +101,9 @@ class ConsoleHost : public RunHost {
     std::string m_seconds;
 };
 
-std::optional<long> wholeNumber(const std::optional<std::string>& text) {
-    if (!text)
-        return std::nullopt;
-    std::size_t used = 0;
-    const long value = std::stol(*text, &used);
-    if (used != text->size() || value < 0)
-        throw std::invalid_argument("\"" + *text + "\" is not a whole number of 0 or more");
-    return value;
-}
+// The interval box's range; a run time and a sample count may go further.
+constexpr long kMaxInterval = std::numeric_limits<std::int16_t>::max();
+constexpr long kMaxCount = std::numeric_limits<std::int32_t>::max();
 
 } // namespace
 
@@ -121,9 +117,10 @@ int runRecord(const Args& args, std::ostream& out, std::ostream& err) {
     try {
         home = optionValue(args, "--home").value_or("");
         port = optionValue(args, "--port");
-        interval = wholeNumber(optionValue(args, "--interval"));
-        samples = wholeNumber(optionValue(args, "--samples"));
-        seconds = wholeNumber(optionValue(args, "--seconds"));
+        interval =
+            wholeNumberOption(args, "--interval", 0, kMaxInterval, "a whole number of seconds");
+        samples = wholeNumberOption(args, "--samples", 1, kMaxCount, "a whole number of samples");
+        seconds = wholeNumberOption(args, "--seconds", 0, kMaxCount, "a whole number of seconds");
         format = exportOptions(args);
         if (samples && seconds)
             throw std::invalid_argument("give --samples or --seconds, not both");
@@ -202,8 +199,6 @@ int runRecord(const Args& args, std::ostream& out, std::ostream& err) {
         loop.quit();
     });
 
-    if (samples && *samples == 0)
-        return 0;
     if (!run.begin())
         return 1;
     loop.exec();

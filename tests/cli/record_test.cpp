@@ -10,11 +10,11 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <utility>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -112,17 +112,53 @@ TEST_F(Record, TerminationClosesTheFileWithWhatWasRecorded) {
 }
 
 TEST_F(Record, PortThatCannotBeOpenedIsAOneLineError) {
-    EXPECT_EQ(cli::runRecord({"--home", home.string(), "--port", "/dev/zrm-none"}, out, err), 1);
-    EXPECT_EQ(out.str(), "");
-    const std::string message = err.str();
-    EXPECT_NE(message.find("/dev/zrm-none"), std::string::npos) << message;
-    EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1);
+    const std::string notSerial =
+        ": it is not a serial port (a meter's port is a device such as /dev/ttyUSB0)";
+    const std::pair<std::string, std::string> cases[] = {
+        {"/dev/zrm-none",
+         ": there is no such device (is the meter's cable or USB adapter plugged in?)"},
+        {"/dev/null", notSerial},
+        {home.string(), notSerial},
+    };
+    for (const auto& [device, reason] : cases) {
+        std::ostringstream rows, messages;
+        EXPECT_EQ(cli::runRecord({"--home", home.string(), "--port", device}, rows, messages), 1);
+        EXPECT_EQ(rows.str(), "");
+        EXPECT_EQ(messages.str(), "zrm-cli record: Cannot open the port " + device + reason + "\n");
+    }
 }
 
-TEST_F(Record, RejectsBadOptions) {
-    EXPECT_EQ(record({"--samples", "2", "--seconds", "3"}), 2);
-    EXPECT_EQ(record({"--interval", "soon"}), 2);
-    EXPECT_EQ(record({"--format", "xml"}), 2);
+TEST_F(Record, RejectsBadOptionsSayingWhatTheyTake) {
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {{"--interval", "abc"},
+         "--interval takes a whole number of seconds from 0 to 32767, "
+         "not \"abc\""},
+        {{"--interval", "40000"},
+         "--interval takes a whole number of seconds from 0 to 32767, "
+         "not \"40000\""},
+        {{"--samples", "0"},
+         "--samples takes a whole number of samples from 1 to 2147483647, "
+         "not \"0\""},
+        {{"--samples", "99999999999999999999"},
+         "--samples takes a whole number of samples from 1 to 2147483647, "
+         "not \"99999999999999999999\""},
+        {{"--seconds", "-1"},
+         "--seconds takes a whole number of seconds from 0 to 2147483647, "
+         "not \"-1\""},
+        {{"--seconds", "5s"},
+         "--seconds takes a whole number of seconds from 0 to 2147483647, "
+         "not \"5s\""},
+        {{"--samples", "2", "--seconds", "3"}, "give --samples or --seconds, not both"},
+        {{"--format", "xml"}, "--format is csv or jsonl, not \"xml\""},
+        {{"--reconnect", "now"}, "unexpected argument \"now\""},
+    };
+    for (const auto& [options, message] : cases) {
+        out.str({});
+        err.str({});
+        EXPECT_EQ(record(options), 2) << message;
+        EXPECT_EQ(err.str(), "zrm-cli record: " + message + "\n");
+        EXPECT_EQ(out.str(), "");
+    }
 }
 
 // A meter behind a symbolic link that a test can unplug and plug back, fed
