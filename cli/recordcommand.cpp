@@ -3,6 +3,7 @@
 #include "base/state.h"
 #include "cli/commands.h"
 #include "cli/options.h"
+#include "cli/portwait.h"
 #include "cli/publishing.h"
 #include "files/exportrow.h"
 #include "files/logexport.h"
@@ -199,12 +200,25 @@ int runRecord(const Args& args, std::ostream& out, std::ostream& err) {
         loop.quit();
     });
 
-    if (!run.begin())
+    // Scripts and services may start before the meter's adapter is plugged in.
+    std::optional<PortWait> portWait;
+    const QString device = QString::fromStdString(port.value_or(""));
+    if (const auto missing = reconnect ? missingPort(state->settings, device) : std::nullopt) {
+        portWait.emplace(*missing, std::chrono::seconds(seconds.value_or(0)), err);
+        portWait->appeared = [&] {
+            if (!run.begin())
+                loop.quit();
+        };
+        portWait->gaveUp = [&] { loop.quit(); };
+        portWait->start();
+    } else if (!run.begin()) {
         return 1;
+    }
     loop.exec();
     run.stop();
     const bool published = !publisher || publisher->finish(loop);
-    return host.failed || !published ? 1 : 0;
+    const bool gaveUp = portWait && portWait->hasGivenUp();
+    return host.failed || gaveUp || !published ? 1 : 0;
 }
 
 } // namespace zrm::cli

@@ -13,6 +13,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <utility>
 #include <sstream>
@@ -241,6 +242,62 @@ TEST_F(RecordOverLink, WithoutReconnectALostPortEndsTheCommand) {
     ASSERT_EQ(messages.size(), 2u) << err.str();
     EXPECT_EQ(messages[1], "zrm-cli record: The connection to " + link().string() +
                                " was lost: the device was unplugged or closed");
+}
+
+// Calls `act` once, as soon as `text` has been written to `err`.
+class WhenSaid {
+  public:
+    WhenSaid(const std::ostringstream& err, std::string text, std::function<void()> act) {
+        QObject::connect(&m_poll, &QTimer::timeout, &m_poll,
+                         [this, &err, text = std::move(text), act = std::move(act)] {
+                             if (err.str().find(text) == std::string::npos)
+                                 return;
+                             m_poll.stop();
+                             act();
+                         });
+        m_poll.start(10);
+    }
+
+  private:
+    QTimer m_poll;
+};
+
+// A service may start before the meter's adapter is plugged in.
+TEST_F(RecordOverLink, ReconnectWaitsForAPortMissingAtTheStart) {
+    LinkedMeter meter(link());
+    meter.unplug();
+    const std::string waiting =
+        "zrm-cli record: No device " + link().string() + " yet — waiting for it to appear…";
+    WhenSaid plugIn(err, waiting, [&] { meter.plug(); });
+    ASSERT_EQ(cli::runRecord({"--home", home.string(), "--port", link().string(), "--samples", "3",
+                              "--reconnect"},
+                             out, err),
+              0)
+        << err.str();
+    EXPECT_EQ(test::splitLines(out.str()).size(), 3u);
+    EXPECT_EQ(test::splitLines(err.str()),
+              (std::vector<std::string>{waiting, "zrm-cli record: Waiting for the meter on " +
+                                                     link().string() + "…"}));
+}
+
+TEST_F(RecordOverLink, TheWaitForAMissingPortEndsWithTheRunTimeOrCtrlC) {
+    const std::string waiting =
+        "zrm-cli record: No device " + link().string() + " yet — waiting for it to appear…\n";
+    EXPECT_EQ(cli::runRecord({"--home", home.string(), "--port", link().string(), "--seconds", "1",
+                              "--reconnect"},
+                             out, err),
+              1);
+    EXPECT_EQ(err.str(),
+              waiting + "zrm-cli record: " + link().string() + " did not appear in 1 s\n");
+
+    err.str({});
+    WhenSaid interrupt(err, waiting, [] { std::raise(SIGINT); });
+    EXPECT_EQ(cli::runRecord({"--home", home.string(), "--port", link().string(), "--reconnect"},
+                             out, err),
+              0);
+    EXPECT_EQ(err.str(), waiting);
+    EXPECT_EQ(out.str(), "");
+    EXPECT_FALSE(fs::exists(home / "data")) << "nothing was recorded, nothing replaced";
 }
 
 // A user outside the group that owns the port: the real zrm-cli, as an
