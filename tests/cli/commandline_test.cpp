@@ -46,8 +46,12 @@ runProgram(const QString& program, const QStringList& arguments,
 const QString kZrm = QStringLiteral(ZRM_BINARY_DIR "/bin/zrm");
 const QString kCli = QStringLiteral(ZRM_BINARY_DIR "/bin/zrm-cli");
 
-// Each is refused before any window opens, so no display is needed.
+// Each is refused before any window opens: without a display, a program that
+// went on would fail at once instead of showing a window.
 TEST(CommandLine, ZrmRefusesWhatItWouldIgnore) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        environment.remove(QString::fromLatin1(name));
     const struct {
         QStringList arguments;
         int status;
@@ -62,7 +66,7 @@ TEST(CommandLine, ZrmRefusesWhatItWouldIgnore) {
          "zrm: The program folder /nonexistent/x given by --home does not exist.\n"},
     };
     for (const auto& c : cases) {
-        const Finished finished = runProgram(kZrm, c.arguments);
+        const Finished finished = runProgram(kZrm, c.arguments, environment);
         EXPECT_EQ(finished.status, c.status) << c.message;
         EXPECT_EQ(finished.err, c.message);
     }

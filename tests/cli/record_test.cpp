@@ -15,9 +15,9 @@
 #include <fstream>
 #include <functional>
 #include <regex>
-#include <utility>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <grp.h>
@@ -131,10 +131,10 @@ TEST_F(Record, PortThatCannotBeOpenedIsAOneLineError) {
 
 TEST_F(Record, RejectsBadOptionsSayingWhatTheyTake) {
     const std::pair<std::vector<std::string>, std::string> cases[] = {
-        {{"--interval", "abc"},
+        {{"--interval", "abc", "--samples", "1"},
          "--interval takes a whole number of seconds from 0 to 32767, "
          "not \"abc\""},
-        {{"--interval", "40000"},
+        {{"--interval", "40000", "--samples", "1"},
          "--interval takes a whole number of seconds from 0 to 32767, "
          "not \"40000\""},
         {{"--samples", "0"},
