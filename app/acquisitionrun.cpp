@@ -134,13 +134,18 @@ void AcquisitionRun::startRecording() {
         m_host.message(error);
         return;
     }
-    run.NextSampleTime = m_monotonicClock() - std::chrono::seconds(run.SampleInterval);
+    run.NextSampleTime = scheduleFrom(m_monotonicClock(), run.SampleInterval);
+    m_scheduleFromNextPass = false;
     setPhase(Phase::Running);
 }
 
 void AcquisitionRun::pass(const PacketOutcome& outcome) {
     RunControl& run = m_state.run;
     m_host.showReading(outcome);
+    if (m_scheduleFromNextPass) {
+        m_scheduleFromNextPass = false;
+        run.NextSampleTime = scheduleFrom(m_monotonicClock(), run.SampleInterval);
+    }
     if (SampleDue(run.NextSampleTime, run.SampleInterval, m_monotonicClock())) {
         if (!recordSample())
             return;
@@ -183,6 +188,7 @@ void AcquisitionRun::portLost(const QString& reason) {
     const QString device = m_link.device();
     if (m_reconnectOverride.value_or(m_port.reconnect)) {
         m_reconnecting = true;
+        m_scheduleFromNextPass = true;
         showLinkStatus(reconnectingText(device.toStdString()));
         m_linkTimer.start(m_linkCheckEvery);
         return;

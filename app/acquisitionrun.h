@@ -122,6 +122,9 @@ class AcquisitionRun : public QObject {
     std::optional<LinkWatch::Instant> m_linkCheckMoved;
     std::chrono::milliseconds m_linkCheckEvery{1000};
     bool m_reconnecting = false;
+    // The meter was away: the first pass after it samples at once and the
+    // schedule goes on from there instead of catching up the absence.
+    bool m_scheduleFromNextPass = false;
     bool m_linkStatusShown = false;
 };
 

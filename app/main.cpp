@@ -78,6 +78,25 @@ int main(int argc, char** argv) {
         std::printf("zrm %s\n", ZRM_VERSION);
         return 0;
     }
+    if (const QStringList stray = parser.positionalArguments(); !stray.isEmpty()) {
+        std::fprintf(stderr, "zrm: unexpected argument \"%s\" (see zrm --help)\n",
+                     qPrintable(stray.first()));
+        return 2;
+    }
+    if (parser.isSet(scenario) && !parser.isSet(demo)) {
+        std::fprintf(stderr, "zrm: --scenario chooses what the demo meter measures; it needs "
+                             "--demo\n");
+        return 2;
+    }
+    const std::string scenarioName = parser.value(scenario).toStdString();
+    if (!zrm::isScenario(scenarioName)) {
+        std::fprintf(stderr, "zrm: no scenario \"%s\"\n", scenarioName.c_str());
+        return 2;
+    }
+    if (const std::string problem = zrm::programFolderProblem(folder); !problem.empty()) {
+        std::fprintf(stderr, "zrm: %s\n", problem.c_str());
+        return 1;
+    }
 
     // Under X, a repaint through shared memory first waits for the server to
     // be done with the last one: a round trip for every packet in every
@@ -110,11 +129,6 @@ int main(int argc, char** argv) {
     if (parser.isSet(port))
         window.setPortOverride(parser.value(port));
 
-    const std::string scenarioName = parser.value(scenario).toStdString();
-    if (!zrm::isScenario(scenarioName)) {
-        std::fprintf(stderr, "zrm: no scenario \"%s\"\n", scenarioName.c_str());
-        return 2;
-    }
     zrm::DemoMeter demoMeter(nullptr, scenarioName);
     if (parser.isSet(demo)) {
         QString error;

@@ -45,8 +45,16 @@ std::string userDataFolder(const ProgramFolderInputs& inputs) {
     // Relative values of XDG_DATA_HOME are invalid and must be ignored.
     if (!inputs.dataHome.empty() && inputs.dataHome.front() == '/')
         return withoutTrailingSlash(inputs.dataHome) + "/zrm";
-    const std::string home = inputs.userHome.empty() ? "." : withoutTrailingSlash(inputs.userHome);
+    // Without a home the folder would land below whatever the working
+    // directory happens to be, and the recordings with it.
+    if (inputs.userHome.empty())
+        return "";
+    const std::string home = withoutTrailingSlash(inputs.userHome);
     return (home == "/" ? "" : home) + "/.local/share/zrm";
+}
+
+const char* givenBy(ProgramFolderOrigin origin) {
+    return origin == ProgramFolderOrigin::HomeOption ? "--home" : "$ZRM_HOME";
 }
 
 } // namespace
@@ -81,8 +89,32 @@ ProgramFolderChoice chooseProgramFolder(const ProgramFolderInputs& inputs) {
     return {userDataFolder(inputs), ProgramFolderOrigin::UserDataFolder, inputs.shippedFolder};
 }
 
+std::string programFolderProblem(const ProgramFolderChoice& choice) {
+    switch (choice.origin) {
+    case ProgramFolderOrigin::HomeOption:
+    case ProgramFolderOrigin::HomeVariable: {
+        std::error_code ec;
+        if (fs::is_directory(choice.folder, ec))
+            return {};
+        const char* what = fs::exists(choice.folder, ec) ? "is not a folder" : "does not exist";
+        return "The program folder " + choice.folder + " given by " + givenBy(choice.origin) + " " +
+               what + ".";
+    }
+    case ProgramFolderOrigin::ExecutableFolder:
+        return {};
+    case ProgramFolderOrigin::UserDataFolder:
+        if (!choice.folder.empty())
+            return {};
+        return "There is no program folder: $HOME is not set and the user account names no "
+               "home folder. Give one with --home DIR or $ZRM_HOME.";
+    }
+    return {};
+}
+
 bool prepareProgramFolder(const ProgramFolderChoice& choice, std::string& problems) {
-    problems.clear();
+    problems = programFolderProblem(choice);
+    if (!problems.empty())
+        return false;
     if (choice.origin != ProgramFolderOrigin::UserDataFolder)
         return true;
     const fs::path folder = choice.folder;
@@ -120,15 +152,16 @@ std::string describeProgramFolder(const ProgramFolderChoice& choice) {
     std::string why;
     switch (choice.origin) {
     case ProgramFolderOrigin::HomeOption:
-        why = "given by --home";
-        break;
     case ProgramFolderOrigin::HomeVariable:
-        why = "given by $ZRM_HOME";
+        why = std::string("given by ") + givenBy(choice.origin);
         break;
     case ProgramFolderOrigin::ExecutableFolder:
         why = "the executable's folder, which holds ZRM.inf";
         break;
     case ProgramFolderOrigin::UserDataFolder:
+        if (choice.folder.empty())
+            return "Program folder: none ($HOME is not set and the user account names no home "
+                   "folder)";
         why = "the user's data folder";
         if (!choice.shippedFolder.empty())
             why += ", which takes any shipped file it lacks from " + choice.shippedFolder;

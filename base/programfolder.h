@@ -23,7 +23,9 @@ struct ProgramFolderInputs {
 };
 
 struct ProgramFolderChoice {
-    std::string folder; // without a trailing "/"
+    // Without a trailing "/". Empty for a user data folder when there is no
+    // home folder to put it in.
+    std::string folder;
     ProgramFolderOrigin origin = ProgramFolderOrigin::HomeOption;
     // The shipped files a user data folder is seeded from; empty otherwise.
     std::string shippedFolder;
@@ -38,11 +40,16 @@ ProgramFolderInputs currentProgramFolderInputs(const std::string& homeOption);
 // permission) but changes nothing.
 ProgramFolderChoice chooseProgramFolder(const ProgramFolderInputs& inputs);
 
+// Why the chosen folder cannot be used, found without changing anything: a
+// folder given by --home or $ZRM_HOME that does not exist, or no home folder
+// for the user data folder. Empty when the folder can be used.
+std::string programFolderProblem(const ProgramFolderChoice& choice);
+
 // Makes a user data folder ready: creates it when missing and copies in every
 // shipped file it lacks; a file already there is never replaced. Folders
 // chosen any other way are left exactly as they are (--home is not created).
-// Returns false when the folder cannot be created; problems then holds the
-// message. A file that cannot be copied adds a line to problems but still
+// Returns false when the folder has a problem (above) or cannot be created;
+// problems then holds the message. A file that cannot be copied adds a line to problems but still
 // returns true.
 bool prepareProgramFolder(const ProgramFolderChoice& choice, std::string& problems);
 

@@ -16,7 +16,13 @@ int runHome(const Args& args, std::ostream& out, std::ostream& err) {
         err << "zrm-cli home: unexpected argument \"" << parsed->files[0] << "\"\n";
         return 2;
     }
-    out << chooseProgramFolder(currentProgramFolderInputs(parsed->home)).folder << "\n";
+    const ProgramFolderChoice choice =
+        chooseProgramFolder(currentProgramFolderInputs(parsed->home));
+    if (const std::string problem = programFolderProblem(choice); !problem.empty()) {
+        err << "zrm-cli home: " << problem << "\n";
+        return 1;
+    }
+    out << choice.folder << "\n";
     return 0;
 }
 

@@ -2,6 +2,7 @@
 
 #include "base/programfolder.h"
 
+#include <charconv>
 #include <ostream>
 #include <stdexcept>
 
@@ -16,6 +17,21 @@ std::optional<std::string> optionValue(const Args& args, const std::string& name
         return args[i + 1];
     }
     return std::nullopt;
+}
+
+std::optional<long> wholeNumberOption(const Args& args, const std::string& name, long low,
+                                      long high, std::string_view what) {
+    const std::optional<std::string> text = optionValue(args, name);
+    if (!text)
+        return std::nullopt;
+    long value = 0;
+    const char* end = text->data() + text->size();
+    const auto [stop, error] = std::from_chars(text->data(), end, value);
+    if (error != std::errc{} || stop != end || value < low || value > high)
+        throw std::invalid_argument(name + " takes " + std::string(what) + " from " +
+                                    std::to_string(low) + " to " + std::to_string(high) +
+                                    ", not \"" + *text + "\"");
+    return value;
 }
 
 std::optional<ExportSettings> exportOptions(const Args& args) {

@@ -6,12 +6,20 @@
 #include <iosfwd>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace zrm::cli {
 
 // The value after `name` in args ("--home DIR"), if the option is there.
 // Throws std::invalid_argument when the option ends the line.
 std::optional<std::string> optionValue(const Args& args, const std::string& name);
+
+// The whole number after `name`, from `low` to `high`; nothing when the
+// option is not there. Throws std::invalid_argument, naming the option and
+// what it takes (`what`, such as "a whole number of seconds"), for anything
+// else: letters, a sign, a number out of range.
+std::optional<long> wholeNumberOption(const Args& args, const std::string& name, long low,
+                                      long high, std::string_view what);
 
 // "[--home DIR] [FILE]" of a command that reads one file: the home option and
 // the file names given. Nothing when the line is malformed; the message has

@@ -3,6 +3,7 @@
 #include "base/state.h"
 #include "cli/commands.h"
 #include "cli/options.h"
+#include "cli/portwait.h"
 #include "cli/publishing.h"
 #include "files/exportrow.h"
 #include "files/logexport.h"
@@ -15,7 +16,9 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -100,15 +103,9 @@ class ConsoleHost : public RunHost {
     std::string m_seconds;
 };
 
-std::optional<long> wholeNumber(const std::optional<std::string>& text) {
-    if (!text)
-        return std::nullopt;
-    std::size_t used = 0;
-    const long value = std::stol(*text, &used);
-    if (used != text->size() || value < 0)
-        throw std::invalid_argument("\"" + *text + "\" is not a whole number of 0 or more");
-    return value;
-}
+// The interval box's range; a run time and a sample count may go further.
+constexpr long kMaxInterval = std::numeric_limits<std::int16_t>::max();
+constexpr long kMaxCount = std::numeric_limits<std::int32_t>::max();
 
 // Makes the data folder this command's, then puts an unsaved recording in it
 // out of the way: nobody is there to ask (a service may restart the command
@@ -150,9 +147,10 @@ int runRecord(const Args& args, std::ostream& out, std::ostream& err) {
     try {
         home = optionValue(args, "--home").value_or("");
         port = optionValue(args, "--port");
-        interval = wholeNumber(optionValue(args, "--interval"));
-        samples = wholeNumber(optionValue(args, "--samples"));
-        seconds = wholeNumber(optionValue(args, "--seconds"));
+        interval =
+            wholeNumberOption(args, "--interval", 0, kMaxInterval, "a whole number of seconds");
+        samples = wholeNumberOption(args, "--samples", 1, kMaxCount, "a whole number of samples");
+        seconds = wholeNumberOption(args, "--seconds", 0, kMaxCount, "a whole number of seconds");
         format = exportOptions(args);
         if (samples && seconds)
             throw std::invalid_argument("give --samples or --seconds, not both");
@@ -234,16 +232,27 @@ int runRecord(const Args& args, std::ostream& out, std::ostream& err) {
         loop.quit();
     });
 
-    if (samples && *samples == 0)
-        return 0;
     if (!prepareDataFolder(recorder, discardUnsaved, err))
         return 1;
-    if (!run.begin())
+    // Scripts and services may start before the meter's adapter is plugged in.
+    std::optional<PortWait> portWait;
+    const QString device = QString::fromStdString(port.value_or(""));
+    if (const auto missing = reconnect ? missingPort(state->settings, device) : std::nullopt) {
+        portWait.emplace(*missing, std::chrono::seconds(seconds.value_or(0)), err);
+        portWait->appeared = [&] {
+            if (!run.begin())
+                loop.quit();
+        };
+        portWait->gaveUp = [&] { loop.quit(); };
+        portWait->start();
+    } else if (!run.begin()) {
         return 1;
+    }
     loop.exec();
     run.stop();
     const bool published = !publisher || publisher->finish(loop);
-    return host.failed || !published ? 1 : 0;
+    const bool gaveUp = portWait && portWait->hasGivenUp();
+    return host.failed || gaveUp || !published ? 1 : 0;
 }
 
 } // namespace zrm::cli

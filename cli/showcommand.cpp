@@ -62,8 +62,10 @@ int runShow(const Args& args, std::ostream& out, std::ostream& err) {
         err << "zrm-cli show: no file " << files[0] << "\n";
         return 1;
     case OpenStatus::CannotOpen:
+        err << "zrm-cli show: " << result.message << "\n";
+        return 1;
     case OpenStatus::WrongFormat:
-        err << result.message << "\n";
+        err << "zrm-cli show: " << files[0] << ": " << result.message << "\n";
         return 1;
     }
     views.printPanels();

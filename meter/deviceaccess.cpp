@@ -65,10 +65,12 @@ DeviceAccess probeDeviceAccess(const std::string& path) {
     DeviceAccess access;
     // Non-blocking, so a line without carrier does not hold the probe up.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd >= 0)
+    if (fd >= 0) {
+        access.terminal = ::isatty(fd) == 1;
         ::close(fd);
-    else
+    } else {
         access.error = errno;
+    }
 
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0)
@@ -83,12 +85,18 @@ DeviceAccess probeDeviceAccess(const std::string& path) {
     return access;
 }
 
+bool deviceMissing(const DeviceAccess& access) {
+    return access.error == ENOENT || access.error == ENODEV || access.error == ENXIO;
+}
+
 std::optional<std::string> plainOpenReason(const DeviceAccess& access) {
-    switch (access.error) {
-    case ENOENT:
-    case ENODEV:
-    case ENXIO:
+    if (deviceMissing(access))
         return "there is no such device (is the meter's cable or USB adapter plugged in?)";
+    // A folder, a plain file or /dev/null opens, and the serial library then
+    // fails on what only a terminal can do.
+    if (access.error == 0 && !access.terminal)
+        return "it is not a serial port (a meter's port is a device such as /dev/ttyUSB0)";
+    switch (access.error) {
     case EBUSY:
         return portInUseReason();
     case EACCES:

@@ -36,6 +36,10 @@ bool SampleDue(MonotonicTime& next, std::int16_t interval, MonotonicTime now) {
     return false;
 }
 
+MonotonicTime scheduleFrom(MonotonicTime now, std::int16_t interval) {
+    return now - std::chrono::seconds(interval);
+}
+
 std::int16_t wholeSecondsFromText(std::string_view text) {
     const std::int64_t value = leadingWholeNumber(text);
     return static_cast<std::int16_t>(value > std::numeric_limits<std::int16_t>::max()

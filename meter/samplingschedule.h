@@ -13,6 +13,12 @@ namespace zrm {
 // up after a stall, one sample per pass.
 bool SampleDue(MonotonicTime& next, std::int16_t interval, MonotonicTime now);
 
+// The next time that makes the pass at `now` take a sample, with the
+// schedule running on from it: the start of a recording, and the first
+// packet after a reconnect, which must not catch up the time the meter was
+// away.
+MonotonicTime scheduleFrom(MonotonicTime now, std::int16_t interval);
+
 // The whole number at the start of a seconds box ("12" → 12, "" → 0), held
 // within the 16-bit range of SampleInterval.
 std::int16_t wholeSecondsFromText(std::string_view text);

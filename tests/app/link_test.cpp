@@ -39,11 +39,12 @@ using namespace std::chrono_literals;
 class LinkHost : public RunHost {
   public:
     std::string time = "0";
+    std::string interval = "0";
     QStringList statuses; // every link status shown, "" when it was taken away
     QStringList messages;
 
     bool continueTicked() const override { return true; }
-    std::string intervalText() const override { return "0"; }
+    std::string intervalText() const override { return interval; }
     std::string timeText() const override { return time; }
     void showLinkStatus(const std::string& text) override {
         statuses << QString::fromStdString(text);
@@ -261,6 +262,40 @@ TEST_F(LinkTest, UnplugAndReplugContinueTheSameRecording) {
     EXPECT_EQ(state->stats.StatMax, 5);
 }
 
+// Each packet carries its own number as the reading, so the samples name the
+// packets that were taken.
+TEST_F(LinkTest, AfterAReconnectTheScheduleRunsOnFromTheFirstPacket) {
+    host.interval = "2";
+    start();
+    send(1); // starts the recording
+    send(2); // the first pass takes a sample
+    now += 1s;
+    send(3);
+    now += 5s; // the program stalled: the schedule catches up, a sample a pass
+    for (double v : {4.0, 5.0, 6.0, 7.0})
+        send(v);
+
+    unplug();
+    ASSERT_TRUE(waitFor([&] { return run->reconnecting(); }));
+    now += 9s;
+    plug();
+    ASSERT_TRUE(waitFor([&] { return !run->reconnecting(); }));
+    send(8); // sampled at once, and the next one due 2 s on
+    send(9);
+    now += 1s;
+    send(10);
+    now += 1s;
+    send(11);
+    run->stop();
+
+    const std::vector<double>& values = state->samples.SampleValues;
+    const auto count = static_cast<std::size_t>(state->samples.FileRecordCount);
+    ASSERT_LT(count, values.size());
+    EXPECT_EQ(std::vector<double>(values.begin() + 1, values.begin() + 1 + count),
+              (std::vector<double>{2, 4, 5, 6, 8, 11}));
+    EXPECT_TRUE(host.messages.isEmpty()) << host.messages.join("; ").toStdString();
+}
+
 TEST_F(LinkTest, StopAndTheRunTimeEndTheWaitForAnUnpluggedMeter) {
     host.time = "5";
     start();
@@ -349,6 +384,9 @@ TEST(DeviceAccess, PlainReasonsForAPortThatWillNotOpen) {
          "there is no such device (is the meter's cable or USB adapter plugged in?)"},
         {refused(EBUSY), "another program is using the port; close it and try again"},
         {refused(EIO), ""},
+        {DeviceAccess{.terminal = false},
+         "it is not a serial port (a meter's port is a device such as /dev/ttyUSB0)"},
+        {DeviceAccess{}, ""},
     };
     for (const Case& c : cases)
         EXPECT_EQ(plainOpenReason(c.access).value_or(""), c.reason) << c.access.error;

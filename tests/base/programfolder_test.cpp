@@ -144,12 +144,51 @@ TEST_F(ProgramFolderTest, LaterStartsAddOnlyWhatIsMissing) {
 }
 
 TEST_F(ProgramFolderTest, FoldersGivenByTheUserAreLeftAlone) {
-    for (auto origin : {ProgramFolderOrigin::HomeOption, ProgramFolderOrigin::HomeVariable}) {
-        const fs::path missing = m_root / "missing";
+    const fs::path missing = m_root / "missing";
+    const fs::path file = m_root / "prefix" / "share" / "zrm" / "ZRM.inf";
+    struct Case {
+        fs::path folder;
+        ProgramFolderOrigin origin;
+        std::string problem;
+    };
+    const Case cases[] = {
+        {m_root / "build", ProgramFolderOrigin::HomeOption, ""},
+        {missing, ProgramFolderOrigin::HomeOption,
+         "The program folder " + missing.string() + " given by --home does not exist."},
+        {missing, ProgramFolderOrigin::HomeVariable,
+         "The program folder " + missing.string() + " given by $ZRM_HOME does not exist."},
+        {file, ProgramFolderOrigin::HomeOption,
+         "The program folder " + file.string() + " given by --home is not a folder."},
+    };
+    for (const Case& c : cases) {
+        const ProgramFolderChoice choice{c.folder.string(), c.origin, {}};
+        EXPECT_EQ(programFolderProblem(choice), c.problem);
         std::string problems;
-        EXPECT_TRUE(prepareProgramFolder({missing.string(), origin, {}}, problems));
+        EXPECT_EQ(prepareProgramFolder(choice, problems), c.problem.empty());
+        EXPECT_EQ(problems, c.problem);
         EXPECT_FALSE(fs::exists(missing)) << "--home and ZRM_HOME are never created";
     }
+}
+
+// Neither $HOME nor an account entry: the working directory must not take
+// the place of the home folder.
+TEST_F(ProgramFolderTest, NoHomeFolderIsRefused) {
+    const fs::path work = m_root / "work";
+    fs::create_directories(work);
+    const fs::path before = fs::current_path();
+    fs::current_path(work);
+    const ProgramFolderChoice choice = installed("", "");
+    std::string problems;
+    const bool ready = prepareProgramFolder(choice, problems);
+    fs::current_path(before);
+
+    EXPECT_FALSE(ready);
+    EXPECT_EQ(problems, "There is no program folder: $HOME is not set and the user account names "
+                        "no home folder. Give one with --home DIR or $ZRM_HOME.");
+    EXPECT_TRUE(fs::is_empty(work));
+    EXPECT_EQ(describeProgramFolder(choice),
+              "Program folder: none ($HOME is not set and the user account names no home folder)");
+    EXPECT_EQ(installed("/data", "").folder, "/data/zrm") << "XDG_DATA_HOME needs no home";
 }
 
 TEST_F(ProgramFolderTest, FolderThatCannotBeCreatedIsReported) {

@@ -11,13 +11,14 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <grp.h>
@@ -113,11 +114,20 @@ TEST_F(Record, TerminationClosesTheFileWithWhatWasRecorded) {
 }
 
 TEST_F(Record, PortThatCannotBeOpenedIsAOneLineError) {
-    EXPECT_EQ(cli::runRecord({"--home", home.string(), "--port", "/dev/zrm-none"}, out, err), 1);
-    EXPECT_EQ(out.str(), "");
-    const std::string message = err.str();
-    EXPECT_NE(message.find("/dev/zrm-none"), std::string::npos) << message;
-    EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1);
+    const std::string notSerial =
+        ": it is not a serial port (a meter's port is a device such as /dev/ttyUSB0)";
+    const std::pair<std::string, std::string> cases[] = {
+        {"/dev/zrm-none",
+         ": there is no such device (is the meter's cable or USB adapter plugged in?)"},
+        {"/dev/null", notSerial},
+        {home.string(), notSerial},
+    };
+    for (const auto& [device, reason] : cases) {
+        std::ostringstream rows, messages;
+        EXPECT_EQ(cli::runRecord({"--home", home.string(), "--port", device}, rows, messages), 1);
+        EXPECT_EQ(rows.str(), "");
+        EXPECT_EQ(messages.str(), "zrm-cli record: Cannot open the port " + device + reason + "\n");
+    }
 }
 
 std::vector<std::string> entries(const fs::path& folder) {
@@ -184,10 +194,37 @@ TEST_F(Record, DiscardUnsavedReplacesTheUnsavedRecording) {
     EXPECT_EQ(test::fileLines(home / "data" / "ZRM.000").size(), 2u);
 }
 
-TEST_F(Record, RejectsBadOptions) {
-    EXPECT_EQ(record({"--samples", "2", "--seconds", "3"}), 2);
-    EXPECT_EQ(record({"--interval", "soon"}), 2);
-    EXPECT_EQ(record({"--format", "xml"}), 2);
+TEST_F(Record, RejectsBadOptionsSayingWhatTheyTake) {
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {{"--interval", "abc", "--samples", "1"},
+         "--interval takes a whole number of seconds from 0 to 32767, "
+         "not \"abc\""},
+        {{"--interval", "40000", "--samples", "1"},
+         "--interval takes a whole number of seconds from 0 to 32767, "
+         "not \"40000\""},
+        {{"--samples", "0"},
+         "--samples takes a whole number of samples from 1 to 2147483647, "
+         "not \"0\""},
+        {{"--samples", "99999999999999999999"},
+         "--samples takes a whole number of samples from 1 to 2147483647, "
+         "not \"99999999999999999999\""},
+        {{"--seconds", "-1"},
+         "--seconds takes a whole number of seconds from 0 to 2147483647, "
+         "not \"-1\""},
+        {{"--seconds", "5s"},
+         "--seconds takes a whole number of seconds from 0 to 2147483647, "
+         "not \"5s\""},
+        {{"--samples", "2", "--seconds", "3"}, "give --samples or --seconds, not both"},
+        {{"--format", "xml"}, "--format is csv or jsonl, not \"xml\""},
+        {{"--reconnect", "now"}, "unexpected argument \"now\""},
+    };
+    for (const auto& [options, message] : cases) {
+        out.str({});
+        err.str({});
+        EXPECT_EQ(record(options), 2) << message;
+        EXPECT_EQ(err.str(), "zrm-cli record: " + message + "\n");
+        EXPECT_EQ(out.str(), "");
+    }
 }
 
 // A meter behind a symbolic link that a test can unplug and plug back, fed
@@ -270,6 +307,62 @@ TEST_F(RecordOverLink, WithoutReconnectALostPortEndsTheCommand) {
     ASSERT_EQ(messages.size(), 2u) << err.str();
     EXPECT_EQ(messages[1], "zrm-cli record: The connection to " + link().string() +
                                " was lost: the device was unplugged or closed");
+}
+
+// Calls `act` once, as soon as `text` has been written to `err`.
+class WhenSaid {
+  public:
+    WhenSaid(const std::ostringstream& err, std::string text, std::function<void()> act) {
+        QObject::connect(&m_poll, &QTimer::timeout, &m_poll,
+                         [this, &err, text = std::move(text), act = std::move(act)] {
+                             if (err.str().find(text) == std::string::npos)
+                                 return;
+                             m_poll.stop();
+                             act();
+                         });
+        m_poll.start(10);
+    }
+
+  private:
+    QTimer m_poll;
+};
+
+// A service may start before the meter's adapter is plugged in.
+TEST_F(RecordOverLink, ReconnectWaitsForAPortMissingAtTheStart) {
+    LinkedMeter meter(link());
+    meter.unplug();
+    const std::string waiting =
+        "zrm-cli record: No device " + link().string() + " yet — waiting for it to appear…";
+    WhenSaid plugIn(err, waiting, [&] { meter.plug(); });
+    ASSERT_EQ(cli::runRecord({"--home", home.string(), "--port", link().string(), "--samples", "3",
+                              "--reconnect"},
+                             out, err),
+              0)
+        << err.str();
+    EXPECT_EQ(test::splitLines(out.str()).size(), 3u);
+    EXPECT_EQ(test::splitLines(err.str()),
+              (std::vector<std::string>{waiting, "zrm-cli record: Waiting for the meter on " +
+                                                     link().string() + "…"}));
+}
+
+TEST_F(RecordOverLink, TheWaitForAMissingPortEndsWithTheRunTimeOrCtrlC) {
+    const std::string waiting =
+        "zrm-cli record: No device " + link().string() + " yet — waiting for it to appear…\n";
+    EXPECT_EQ(cli::runRecord({"--home", home.string(), "--port", link().string(), "--seconds", "1",
+                              "--reconnect"},
+                             out, err),
+              1);
+    EXPECT_EQ(err.str(),
+              waiting + "zrm-cli record: " + link().string() + " did not appear in 1 s\n");
+
+    err.str({});
+    WhenSaid interrupt(err, waiting, [] { std::raise(SIGINT); });
+    EXPECT_EQ(cli::runRecord({"--home", home.string(), "--port", link().string(), "--reconnect"},
+                             out, err),
+              0);
+    EXPECT_EQ(err.str(), waiting);
+    EXPECT_EQ(out.str(), "");
+    EXPECT_FALSE(fs::exists(home / "data")) << "nothing was recorded, nothing replaced";
 }
 
 // A user outside the group that owns the port: the real zrm-cli, as an

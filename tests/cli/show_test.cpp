@@ -82,8 +82,9 @@ TEST_F(Show, HeaderOnlyPrintsTheFileNamePanelAlone) {
 }
 
 TEST_F(Show, Failures) {
-    EXPECT_EQ(show({"--home", home.string(), write("bad.000", "\"ZRM LOG FILE!!!\"\r\n")}), 1);
-    EXPECT_EQ(err.str(), "Wrong file format!\n");
+    const std::string bad = write("bad.000", "\"ZRM LOG FILE!!!\"\r\n");
+    EXPECT_EQ(show({"--home", home.string(), bad}), 1);
+    EXPECT_EQ(err.str(), "zrm-cli show: " + bad + ": Wrong file format!\n");
     EXPECT_EQ(out.str(), "");
 
     EXPECT_EQ(show({"--home", home.string(), (home / "none.000").string()}), 1);
