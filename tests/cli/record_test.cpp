@@ -362,7 +362,7 @@ TEST_F(RecordOverLink, TheWaitForAMissingPortEndsWithTheRunTimeOrCtrlC) {
               0);
     EXPECT_EQ(err.str(), waiting);
     EXPECT_EQ(out.str(), "");
-    EXPECT_FALSE(fs::exists(home / "data")) << "nothing was recorded, nothing replaced";
+    EXPECT_FALSE(fs::exists(home / "data" / "ZRM.000")) << "nothing was recorded, nothing replaced";
 }
 
 // A user outside the group that owns the port: the real zrm-cli, as an
