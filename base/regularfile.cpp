@@ -34,6 +34,21 @@ RegularFile::RegularFile(const std::string& path) {
     ::close(fd);
 }
 
+int openRegularFile(const std::string& path, int flags) {
+    // O_NONBLOCK only keeps a fifo from stalling the open; regular files
+    // ignore it.
+    const int fd = ::open(path.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return -1;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        errno = EINVAL;
+        return -1;
+    }
+    return fd;
+}
+
 RegularFile::~RegularFile() {
     if (m_fd >= 0)
         ::close(m_fd);

@@ -31,4 +31,10 @@ class RegularFile {
     std::string m_reason;
 };
 
+// Opens path with the open flags (access mode, O_CREAT, O_TRUNC, …) as a
+// regular file only: a link is not followed and a fifo never blocks the open.
+// A file descriptor, or -1 with errno set (EINVAL for anything but a regular
+// file).
+int openRegularFile(const std::string& path, int flags);
+
 } // namespace zrm

@@ -1,5 +1,7 @@
 #include "files/datafolderlock.h"
 
+#include "base/regularfile.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -19,20 +21,8 @@ std::string lockPath(const std::string& folder) {
     return folder + "/" + kLockFileName;
 }
 
-// Opens the lock file without following a link or waiting on a fifo; -1 with
-// errno set, EINVAL for anything but a regular file.
 int openLockFile(const std::string& folder, int flags) {
-    const int fd =
-        ::open(lockPath(folder).c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
-    if (fd < 0)
-        return -1;
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        errno = EINVAL;
-        return -1;
-    }
-    return fd;
+    return openRegularFile(lockPath(folder), flags);
 }
 
 bool lockedByOther(int fd, int operation) {

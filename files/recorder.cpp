@@ -1,5 +1,6 @@
 #include "files/recorder.h"
 
+#include "base/regularfile.h"
 #include "files/logformat.h"
 #include "files/samplebuffers.h"
 #include "files/unsavedrecording.h"
@@ -240,19 +241,7 @@ void Recorder::closeLogFile() {
 }
 
 int Recorder::openLogFile(const std::string& path) {
-    // O_NONBLOCK only keeps a fifo from stalling the open; regular files
-    // ignore it.
-    const int fd = ::open(path.c_str(),
-                          O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
-    if (fd < 0)
-        return -1;
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        errno = EINVAL;
-        return -1;
-    }
-    return fd;
+    return openRegularFile(path, O_WRONLY | O_CREAT | O_TRUNC);
 }
 
 bool Recorder::createLogFile(const std::string& path) {
