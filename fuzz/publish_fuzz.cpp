@@ -83,7 +83,10 @@ void checkPassword(std::string_view text) {
     FUZZ_CHECK(password->find_first_of(std::string_view("\n\0", 2)) == std::string::npos);
     // The first line whole, less a carriage return that ends it.
     FUZZ_CHECK(line == *password || line == *password + "\r");
-    // What the writer stores reads back the same.
+    // What the writer stores reads back the same. It stores no password with a
+    // carriage return, which a file written by hand may hold inside its line.
+    if (password->find('\r') != std::string::npos)
+        return;
     FUZZ_CHECK(passwordFromText(*password + "\n", error) == password);
     FUZZ_CHECK(passwordFromText(*password + "\r\n", error) == password);
 }
