@@ -1,6 +1,6 @@
 #include "app/acquisitionrun.h"
 
-#include "base/state.h"
+#include "base/meterstate.h"
 #include "files/samplebuffers.h"
 #include "meter/samplingschedule.h"
 
@@ -10,8 +10,9 @@ using namespace std::chrono_literals;
 
 namespace zrm {
 
-AcquisitionRun::AcquisitionRun(State& state, Recorder& recorder, RunHost& host, QObject* parent)
-    : QObject(parent), m_state(state), m_recorder(recorder), m_host(host) {
+AcquisitionRun::AcquisitionRun(MeterState& state, Recorder& recorder, RunHost& host,
+                               QObject* parent)
+    : QObject(parent), m_state(state), m_recorder(recorder), m_host(&host) {
     m_link.setPacketHandler([this](const Packet& packet) { return packetArrived(packet); });
     connect(&m_link, &SerialLink::lost, this, &AcquisitionRun::portLost);
     connect(&m_link, &SerialLink::bytesArrived, this,
@@ -22,6 +23,10 @@ AcquisitionRun::AcquisitionRun(State& state, Recorder& recorder, RunHost& host, 
 
 void AcquisitionRun::setLinkCheckInterval(std::chrono::milliseconds interval) {
     m_linkCheckEvery = interval;
+}
+
+void AcquisitionRun::applyInterval() {
+    m_state.run.SampleInterval = m_config.interval;
 }
 
 void AcquisitionRun::beginOrStop() {
@@ -35,10 +40,6 @@ void AcquisitionRun::setPhase(Phase phase) {
     if (m_phase == phase)
         return;
     m_phase = phase;
-    // The state record's flags are read by the commands that must wait for
-    // the end of a run; they only ever mirror the phase.
-    m_state.run.StopFlag = phase == Phase::Idle;
-    m_state.run.Running = phase != Phase::Idle;
     emit phaseChanged(phase);
 }
 
@@ -48,28 +49,28 @@ bool AcquisitionRun::begin() {
     // Before anything else: a folder another process records into is not
     // touched at all.
     if (const std::string busy = m_recorder.claimDataFolder(); !busy.empty()) {
-        m_host.message(busy);
+        m_host->message(busy);
         return false;
     }
     QString error;
-    const PortSettings port = readPortSettings(m_state.settings, &error, m_portOverride);
+    const PortSettings port = readPortSettings(m_state.context.settings, &error, m_portOverride);
     if (!error.isEmpty()) {
-        m_host.message(error.toStdString());
+        m_host->message(error.toStdString());
         return false;
     }
 
     // The last recording (buffers, list, graph, statistics, files) stays
     // whole until the first packet starts the new one: a Begin that records
     // nothing must leave it to be saved or printed.
-    m_host.setPanelText(1, {});
-    m_host.repaintGraph();
+    m_host->setPanelText(1, {});
+    m_host->repaintGraph();
 
     if (!m_link.open(port, &error)) {
-        m_host.message(error.toStdString());
+        m_host->message(error.toStdString());
         return false;
     }
     m_port = port;
-    m_host.setRunningCaption(true);
+    m_host->setRunningCaption(true);
     m_watch.restart(m_linkClock());
     showLinkStatus(waitingText(port.device.toStdString()));
     m_linkTimer.start(m_linkCheckEvery);
@@ -80,14 +81,14 @@ bool AcquisitionRun::begin() {
 void AcquisitionRun::stop() {
     if (m_phase == Phase::Idle)
         return;
-    m_host.setRunningCaption(false);
+    m_host->setRunningCaption(false);
     m_linkTimer.stop();
     m_reconnecting = false;
     clearLinkStatus();
     m_link.close();
     // Without a first packet the recording never started; there is nothing to end.
     if (m_phase == Phase::Running)
-        m_recorder.EndLogFiles(m_host.continueTicked());
+        m_recorder.EndLogFiles(m_config.continueTicked);
     setPhase(Phase::Idle);
 }
 
@@ -116,7 +117,7 @@ bool AcquisitionRun::packetArrived(const Packet& packet) {
 }
 
 void AcquisitionRun::startRecording() {
-    RunControl& run = m_state.run;
+    RunTimes& run = m_state.run;
     Statistics& stats = m_state.stats;
     // The buffers grow with the samples: a large file size costs nothing
     // until it is filled.
@@ -128,10 +129,10 @@ void AcquisitionRun::startRecording() {
     // would throw them away at the first sample.
     stats.PrevUnitText = m_state.reading.UnitText;
     run.StartTime = m_monotonicClock();
-    run.SampleInterval = wholeSecondsFromText(m_host.intervalText());
+    run.SampleInterval = m_config.interval;
     if (const std::string error = m_recorder.StartLogFiles(); !error.empty()) {
         stop();
-        m_host.message(error);
+        m_host->message(error);
         return;
     }
     run.NextSampleTime = scheduleFrom(m_monotonicClock(), run.SampleInterval);
@@ -140,8 +141,8 @@ void AcquisitionRun::startRecording() {
 }
 
 void AcquisitionRun::pass(const PacketOutcome& outcome) {
-    RunControl& run = m_state.run;
-    m_host.showReading(outcome);
+    RunTimes& run = m_state.run;
+    emit readingAcquired(outcome);
     if (m_scheduleFromNextPass) {
         m_scheduleFromNextPass = false;
         run.NextSampleTime = scheduleFrom(m_monotonicClock(), run.SampleInterval);
@@ -149,27 +150,30 @@ void AcquisitionRun::pass(const PacketOutcome& outcome) {
     if (SampleDue(run.NextSampleTime, run.SampleInterval, m_monotonicClock())) {
         if (!recordSample())
             return;
-        m_host.showStatistics(UpdateStatistics(m_state.stats, m_state.reading));
+        m_host->showStatistics(UpdateStatistics(m_state.stats, m_state.reading));
     }
-    if (m_host.continueTicked() &&
-        runTimeReached(m_host.timeText(), run.StartTime, m_monotonicClock()))
+    if (m_config.continueTicked &&
+        runTimeReached(m_config.runTime, run.StartTime, m_monotonicClock()))
         stop();
 }
 
 bool AcquisitionRun::recordSample() {
-    switch (m_recorder.RecordSample(m_host.continueTicked(), m_clock())) {
+    const SampleTime time = m_clock();
+    switch (m_recorder.RecordSample(m_config.record && m_config.continueTicked, time.local)) {
     case RecordOutcome::Written:
-        emit sampleRecorded();
+        emit sampleRecorded({&m_state, m_recorder.lastSample(), time.instant});
         return true;
     case RecordOutcome::Skipped:
         return true;
     case RecordOutcome::Failed:
         stop();
-        m_host.message(m_recorder.lastError());
+        m_host->message(m_recorder.lastError());
         return false;
     case RecordOutcome::TooManyFiles:
+        // The sample is in the last file; only the next one has no file.
+        emit sampleRecorded({&m_state, m_recorder.lastSample(), time.instant});
         stop();
-        m_host.tooManyFiles();
+        m_host->tooManyFiles();
         return false;
     }
     return false;
@@ -195,16 +199,16 @@ void AcquisitionRun::portLost(const QString& reason) {
     }
     stop();
     m_recorder.closeLogFile();
-    m_host.message("The connection to " + device.toStdString() +
-                   " was lost: " + reason.toStdString());
+    m_host->message("The connection to " + device.toStdString() +
+                    " was lost: " + reason.toStdString());
 }
 
 void AcquisitionRun::checkLink() {
     if (m_reconnecting) {
         // Without packets no pass tests the run time; an absent meter must not
         // keep a timed run going.
-        if (m_phase == Phase::Running && m_host.continueTicked() &&
-            runTimeReached(m_host.timeText(), m_state.run.StartTime, m_monotonicClock())) {
+        if (m_phase == Phase::Running && m_config.continueTicked &&
+            runTimeReached(m_config.runTime, m_state.run.StartTime, m_monotonicClock())) {
             stop();
             return;
         }
@@ -231,14 +235,14 @@ void AcquisitionRun::reopen() {
 
 void AcquisitionRun::showLinkStatus(const std::string& text) {
     m_linkStatusShown = true;
-    m_host.showLinkStatus(text);
+    m_host->showLinkStatus(text);
 }
 
 void AcquisitionRun::clearLinkStatus() {
     if (!m_linkStatusShown)
         return;
     m_linkStatusShown = false;
-    m_host.showLinkStatus({});
+    m_host->showLinkStatus({});
 }
 
 } // namespace zrm

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/datetime.h"
+#include "files/exportrow.h"
 #include "files/recorder.h"
 #include "meter/acquire.h"
 #include "meter/linkwatch.h"
@@ -18,33 +19,48 @@
 
 namespace zrm {
 
-struct State;
+struct MeterState;
 
-// What a run needs from its surroundings: the controls it reads on every pass,
-// and the places its results go, besides the list, graph and status panels of
-// the recording. The main window is one host, zrm-cli record another. The
-// notices do nothing unless overridden; the questions and the messages every
-// host answers itself.
+// How the user set up the run: what the window's controls say, handed to the
+// run whenever one of them changes (zrm-cli record gives its options once).
+struct RunConfig {
+    bool record = true;          // "Recording"
+    bool continueTicked = false; // "Continue": every due sample is recorded
+    // Seconds between samples; a new value takes effect when a recording
+    // starts, or at once through AcquisitionRun::applyInterval.
+    std::int16_t interval = 0;
+    std::int64_t runTime = 0; // seconds of run time with "Continue"; 0 or less: no limit
+};
+
+// One recorded sample as every output receives it: the meter it belongs to,
+// the sample as its record line holds it, and the instant of the clock
+// reading that stamped it, to the millisecond.
+struct SessionSample {
+    const MeterState* meter = nullptr;
+    RecordedSample sample;
+    Instant instant{};
+};
+
+// What a run tells whoever shows it, besides the list, graph and status
+// panels of the recording: statistics, the link's state, the caption of the
+// work button, messages. Every call does nothing unless overridden, so a run
+// nobody shows (a test, a second meter without a window) still runs.
 class RunHost : public RecordingViews {
   public:
-    virtual bool continueTicked() const = 0;
-    virtual std::string intervalText() const = 0;
-    virtual std::string timeText() const = 0;
-    // A decoded packet is on its way to the screen: frame, refreshes, displays.
-    virtual void showReading(const PacketOutcome& /*outcome*/) {}
     virtual void showStatistics(const StatisticsPanels& /*panels*/) {}
     // What the link is doing while no readings come: waiting for the meter,
     // silence, unreadable bytes, reconnecting. Empty text takes it away.
     virtual void showLinkStatus(const std::string& /*text*/) {}
     virtual void setRunningCaption(bool /*running*/) {}
-    virtual void message(const std::string& text) = 0;
+    virtual void message(const std::string& /*text*/) {}
     // The recorder ran out of file numbers: say "Too many files!" and end.
-    virtual void tooManyFiles() = 0;
+    virtual void tooManyFiles() {}
 };
 
 // The Begin/Stop state machine of an acquisition run. Begin opens the port
 // and waits for the first plausible packet; from then on each packet is one
 // pass, driven by the port's readyRead. Nothing polls and nothing waits.
+// Outputs subscribe to readingAcquired and sampleRecorded.
 // A timer once a second tells the host when the meter is silent or sends
 // nothing readable, and, when the port was lost, tries to reopen it: the run
 // and its recording go on when the meter is back.
@@ -53,15 +69,22 @@ class AcquisitionRun : public QObject {
 
   public:
     enum class Phase { Idle, Waiting, Running };
-    using Clock = std::function<DateTime()>;
+    using Clock = std::function<SampleTime()>;
     using LinkClock = std::function<LinkWatch::Instant()>;
     using MonotonicClock = std::function<MonotonicTime()>;
 
-    AcquisitionRun(State& state, Recorder& recorder, RunHost& host, QObject* parent = nullptr);
+    AcquisitionRun(MeterState& state, Recorder& recorder, RunHost& host, QObject* parent = nullptr);
+
+    // Where the run's notices go from now on.
+    void setHost(RunHost& host) { m_host = &host; }
+    void setConfig(const RunConfig& config) { m_config = config; }
+    const RunConfig& config() const { return m_config; }
+    // The configured interval takes effect now, during a recording too.
+    void applyInterval();
 
     // A device that overrides the settings file for this session (--port, demo).
     void setPortOverride(const QString& device) { m_portOverride = device; }
-    // The wall clock stamps the records; the monotonic clock times the
+    // The wall clock stamps the samples; the monotonic clock times the
     // sample schedule and the run-time limit.
     void setClock(Clock clock) { m_clock = std::move(clock); }
     // The monotonic clock of the link's silence notices.
@@ -75,6 +98,7 @@ class AcquisitionRun : public QObject {
 
     // btnWork: Begin when idle, Stop otherwise.
     void beginOrStop();
+    bool running() const { return m_phase != Phase::Idle; }
     // Begin: claims the data folder for this process, opens the port and
     // waits for the first packet. False when the folder is another process's
     // or the port could not be opened (the host was told why).
@@ -90,8 +114,11 @@ class AcquisitionRun : public QObject {
 
   signals:
     void phaseChanged(Phase phase);
-    // Every recorded sample, for hosts that count them.
-    void sampleRecorded();
+    // A pass's reading is decoded and in the meter's state; the displays
+    // follow it.
+    void readingAcquired(const zrm::PacketOutcome& outcome);
+    // A sample is in the log file, the buffers, the list and the graph.
+    void sampleRecorded(const zrm::SessionSample& sample);
 
   private:
     bool packetArrived(const Packet& packet);
@@ -105,11 +132,12 @@ class AcquisitionRun : public QObject {
     void setPhase(Phase phase);
     bool recordSample();
 
-    State& m_state;
+    MeterState& m_state;
     Recorder& m_recorder;
-    RunHost& m_host;
+    RunHost* m_host;
+    RunConfig m_config;
     SerialLink m_link;
-    Clock m_clock = localNow;
+    Clock m_clock = sampleTimeNow;
     LinkClock m_linkClock = std::chrono::steady_clock::now;
     MonotonicClock m_monotonicClock = monotonicNow;
     QString m_portOverride;

@@ -1,8 +1,10 @@
 #include "app/mainwindow.h"
+#include "app/metersession.h"
+#include "base/inifile.h"
 #include "base/messagebox.h"
+#include "base/meterstate.h"
 #include "base/programfolder.h"
 #include "base/startup.h"
-#include "base/state.h"
 #include "meter/demometer.h"
 #include "meter/scenarios.h"
 
@@ -118,10 +120,12 @@ int main(int argc, char** argv) {
     if (!folderReady)
         return 1;
 
-    auto state = std::make_unique<zrm::State>();
-    zrm::initialiseState(*state, folder.folder);
+    auto context = std::make_unique<zrm::AppContext>();
+    zrm::initialiseContext(*context, folder.folder);
+    zrm::MeterSession session(*context,
+                              zrm::firstMeterName(zrm::IniFile(context->settings).loaded()));
 
-    zrm::MainWindow window(*state);
+    zrm::MainWindow window(session);
     if (parser.isSet(demo))
         window.setDemoMode();
     if (!window.load())

@@ -5,7 +5,7 @@
 #include "app/readerwindowviews.h"
 #include "base/datetime.h"
 #include "base/messagebox.h"
-#include "base/state.h"
+#include "base/meterstate.h"
 #include "files/exportcommand.h"
 #include "files/logformat.h"
 #include "files/opencommand.h"
@@ -54,8 +54,9 @@ const char* const kViewCaptions[5] = {"Digital", "Analog", "List", "Graph", "One
 
 } // namespace
 
-MainWindow::MainWindow(State& state, QWidget* parent)
-    : QMainWindow(parent), m_state(state), m_message(messageBoxHandler(this)),
+MainWindow::MainWindow(MeterSession& session, QWidget* parent)
+    : QMainWindow(parent), m_session(session), m_state(session.state()),
+      m_recorder(&session.recorder()), m_run(&session.run()), m_message(messageBoxHandler(this)),
       m_unsavedQuestion([this] { return askAboutUnsavedRecording(this); }) {
     setWindowTitle(QStringLiteral("ZRM"));
     buildControls();
@@ -74,12 +75,13 @@ MainWindow::MainWindow(State& state, QWidget* parent)
             setPanelText(1, QString());
     });
 
-    m_recorder = std::make_unique<Recorder>(m_state, *static_cast<RecordingViews*>(this));
-    m_run = new AcquisitionRun(m_state, *m_recorder, *this, this);
+    m_session.showIn(*this);
+    connect(m_run, &AcquisitionRun::readingAcquired, this, &MainWindow::showReading);
+    pushRunConfig();
     connect(m_btnWork, &QPushButton::clicked, this, &MainWindow::workClicked);
     connect(this, &MainWindow::oneSampleRequested, m_run, &AcquisitionRun::recordOneSample);
     m_publishing = new PublishControl(
-        m_state, *m_run, *m_recorder,
+        m_state.context, *m_run,
         [this](const QString& text, const QString& detail) {
             m_brokerText = text;
             m_brokerDetail = detail;
@@ -112,7 +114,9 @@ MainWindow::MainWindow(State& state, QWidget* parent)
     connect(this, &MainWindow::colorDialogRequested, this, &MainWindow::showColorDialog);
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow() {
+    m_session.showNowhere();
+}
 
 void MainWindow::buildControls() {
     auto* central = new QWidget(this);
@@ -169,9 +173,9 @@ void MainWindow::buildControls() {
     m_txtInterval = timeBox("txtInterval", QStringLiteral("Sample interval:"), 3240);
     m_txtInterval->setText(QStringLiteral("1"));
     // Enter and leaving the box both take the interval, also during a run.
-    connect(m_txtInterval, &QLineEdit::editingFinished, this, [this] {
-        m_state.run.SampleInterval = wholeSecondsFromText(m_txtInterval->text().toStdString());
-    });
+    connect(m_txtInterval, &QLineEdit::editingFinished, this, [this] { m_run->applyInterval(); });
+    for (QLineEdit* box : {m_txtTime, m_txtInterval})
+        connect(box, &QLineEdit::textChanged, this, &MainWindow::pushRunConfig);
 
     for (int i = 0; i < 5; ++i) {
         QWidget* parent = i == 4 ? static_cast<QWidget*>(m_frame1) : central;

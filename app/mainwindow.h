@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/acquisitionrun.h"
+#include "app/metersession.h"
 #include "app/unsavedquestion.h"
 #include "base/colorsettings.h"
 #include "base/messagebox.h"
@@ -28,7 +29,7 @@ class QTimer;
 
 namespace zrm {
 
-struct State;
+struct MeterState;
 struct PacketOutcome;
 class AnalogMeterView;
 class DigitalDisplayView;
@@ -50,7 +51,8 @@ class MainWindow : public QMainWindow, private RunHost {
     Q_OBJECT
 
   public:
-    MainWindow(State& state, QWidget* parent = nullptr);
+    // Shows session, the program's first meter, for the window's whole life.
+    MainWindow(MeterSession& session, QWidget* parent = nullptr);
     ~MainWindow() override;
 
     // The load step: logo, data folder, temperature letter, branding file,
@@ -63,7 +65,7 @@ class MainWindow : public QMainWindow, private RunHost {
     // Everything a decoded packet changes on screen, in the order of a pass:
     // the graph frame, the analog scale when its full scale changed, the
     // refreshes a sign or unit change asks for, then both displays.
-    void showReading(const PacketOutcome& outcome) override;
+    void showReading(const PacketOutcome& outcome);
 
     // The demo: records into a data folder of its own (data/demo) and never
     // publishes, so simulated readings reach neither the user's working files
@@ -148,11 +150,11 @@ class MainWindow : public QMainWindow, private RunHost {
     void showPendingStatistics();
     void showDisplays();
 
-    // What the run and the recorder need from the window, in standard strings
+    // The run's configuration as the controls now say it, handed to the run.
+    void pushRunConfig();
+
+    // What the run and the recorder tell the window, in standard strings
     // turned into the window's own at this edge.
-    bool continueTicked() const override;
-    std::string intervalText() const override;
-    std::string timeText() const override;
     void showStatistics(const StatisticsPanels& panels) override;
     void showLinkStatus(const std::string& utf8) override;
     void setRunningCaption(bool running) override;
@@ -165,7 +167,10 @@ class MainWindow : public QMainWindow, private RunHost {
     void repaintGraph() override;
     void plotGraphPoint(std::int32_t n) override;
 
-    State& m_state;
+    MeterSession& m_session;
+    MeterState& m_state;
+    Recorder* m_recorder;
+    AcquisitionRun* m_run;
     bool m_demo = false;
     ColorSettings m_colors;
     QPixmap m_logo;
@@ -201,8 +206,6 @@ class MainWindow : public QMainWindow, private RunHost {
     GraphWindow* m_graph = nullptr;
     ListWindow* m_list = nullptr;
     HelpWindow* m_help = nullptr;
-    std::unique_ptr<Recorder> m_recorder;
-    AcquisitionRun* m_run = nullptr;
     std::unique_ptr<ReaderWindowViews> m_readerViews;
     std::unique_ptr<OpenCommand> m_open;
     std::unique_ptr<SaveCommand> m_save;

@@ -4,8 +4,8 @@
 #include "app/helpwindow.h"
 #include "app/publishcontrol.h"
 #include "base/inifile.h"
+#include "base/meterstate.h"
 #include "base/regularfile.h"
-#include "base/state.h"
 #include "dialogs/aboutdialog.h"
 #include "dialogs/colordialog.h"
 #include "dialogs/colorrows.h"
@@ -68,7 +68,7 @@ void MainWindow::setMessageHandler(MessageHandler handler) {
 
 std::function<void()> MainWindow::guarded(std::function<void()> action) {
     return [this, action = std::move(action)] {
-        if (m_state.run.Running)
+        if (m_run->running())
             message(QStringLiteral("Please stop first!"));
         else if (m_open->isReading()) // the buffers are being filled
             message(QStringLiteral("Please wait until the file is read."));
@@ -78,7 +78,7 @@ std::function<void()> MainWindow::guarded(std::function<void()> action) {
 }
 
 bool MainWindow::load() {
-    const std::filesystem::path folder = m_state.settings.ProgramFolder;
+    const std::filesystem::path folder = m_state.context.settings.ProgramFolder;
 
     // A missing or unreadable logo leaves the picture empty; the rest works.
     m_logo = logoPicture();
@@ -106,9 +106,9 @@ bool MainWindow::load() {
         message(QStringLiteral("Invalid ZRM.INF file!"));
         return false;
     }
-    m_state.branding = branding.texts;
+    m_state.context.branding = branding.texts;
 
-    const IniFile settingsFile = IniFile(m_state.settings).loaded();
+    const IniFile settingsFile = IniFile(m_state.context.settings).loaded();
     if (const std::string problem = settingsFile.problem(); !problem.empty())
         message(
             QStringLiteral("The settings file %1 cannot be read: %2. ZRM uses the default "
@@ -139,7 +139,7 @@ void MainWindow::setDemoMode() {
 
 void MainWindow::applyColors(const ColorSettings& colors) {
     m_colors = colors;
-    m_state.settings.TimeBackColorText = colors.timeBackText;
+    m_state.context.settings.TimeBackColorText = colors.timeBackText;
     const QPalette& base = palette();
     auto color = [&](ColorSlot slot) { return toQColor(colors[slot], base); };
 
@@ -179,6 +179,7 @@ void MainWindow::continueClicked() {
     m_txtTime->setEnabled(on);
     m_txtInterval->setEnabled(on);
     applyTimeBoxColors();
+    pushRunConfig();
 }
 
 void MainWindow::recordClicked() {
@@ -190,6 +191,7 @@ void MainWindow::recordClicked() {
     m_frame1->setEnabled(on);
     m_chkContinue->setEnabled(on);
     m_dMode[4]->setEnabled(on && !m_chkContinue->isChecked());
+    pushRunConfig();
 }
 
 void MainWindow::pressViewButton(int index) {
@@ -207,7 +209,7 @@ void MainWindow::pressViewButton(int index) {
         toggleWindow(m_graph);
         break;
     case 4:
-        if (m_state.run.Running) {
+        if (m_run->running()) {
             m_state.run.OneSampleRequest = true;
             emit oneSampleRequested();
         }
@@ -225,17 +227,17 @@ void MainWindow::toggleWindow(QWidget* window) {
 }
 
 QPixmap MainWindow::logoPicture() const {
-    return readPicture(std::filesystem::path(m_state.settings.ProgramFolder) / "logo.gif");
+    return readPicture(std::filesystem::path(m_state.context.settings.ProgramFolder) / "logo.gif");
 }
 
 void MainWindow::showAbout() {
     // The logo as it is now: it may have been changed or removed since start-up.
-    AboutDialog about(m_state.settings.ProgramFolder, logoPicture(), this);
+    AboutDialog about(m_state.context.settings.ProgramFolder, logoPicture(), this);
     about.exec();
 }
 
 void MainWindow::showPortDialog() {
-    PortDialog dialog(m_state.settings, this);
+    PortDialog dialog(m_state.context.settings, this);
     dialog.exec();
 }
 
@@ -251,20 +253,21 @@ void MainWindow::showOptionsDialog() {
 }
 
 void MainWindow::showColorDialog() {
-    ColorDialog dialog(m_state.settings, m_colors, this);
+    ColorDialog dialog(m_state.context.settings, m_colors, this);
     connect(&dialog, &ColorDialog::colorsAccepted, this, &MainWindow::applyColors);
     dialog.exec();
 }
 
 void MainWindow::showPublishDialog() {
-    PublishDialog dialog(m_state.settings, this);
+    PublishDialog dialog(m_state.context.settings, this);
     dialog.exec();
 }
 
 void MainWindow::showHelp() {
     if (!m_help)
         m_help = new HelpWindow(this);
-    m_help->showContents(QString::fromStdString(m_state.settings.ProgramFolder + "/ZRM.hlp"));
+    m_help->showContents(
+        QString::fromStdString(m_state.context.settings.ProgramFolder + "/ZRM.hlp"));
 }
 
 void MainWindow::resetStatistics() {

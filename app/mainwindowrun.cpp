@@ -1,11 +1,12 @@
 // The main window as the host of an acquisition run and of the recorder.
 #include "app/mainwindow.h"
 
-#include "base/state.h"
+#include "base/meterstate.h"
 #include "files/opencommand.h"
 #include "files/recorder.h"
 #include "files/savecommand.h"
 #include "files/savepaths.h"
+#include "meter/samplingschedule.h"
 #include "views/graphwindow.h"
 #include "views/listwindow.h"
 #include "views/statuspanel.h"
@@ -42,16 +43,16 @@ void MainWindow::message(const std::string& text) {
     message(QString::fromStdString(text));
 }
 
-bool MainWindow::continueTicked() const {
-    return m_chkContinue->isChecked();
-}
-
-std::string MainWindow::intervalText() const {
-    return m_txtInterval->text().toStdString();
-}
-
-std::string MainWindow::timeText() const {
-    return m_txtTime->text().toStdString();
+void MainWindow::pushRunConfig() {
+    // The controls may not all exist yet while the window is built.
+    if (!m_chkRecord || !m_chkContinue || !m_txtTime || !m_txtInterval)
+        return;
+    RunConfig config;
+    config.record = m_chkRecord->isChecked();
+    config.continueTicked = m_chkContinue->isChecked();
+    config.interval = wholeSecondsFromText(m_txtInterval->text().toStdString());
+    config.runTime = runTimeFromText(m_txtTime->text().toStdString());
+    m_run->setConfig(config);
 }
 
 void MainWindow::showStatistics(const StatisticsPanels& panels) {

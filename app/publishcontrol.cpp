@@ -2,7 +2,7 @@
 
 #include "app/acquisitionrun.h"
 #include "app/runpublisher.h"
-#include "base/state.h"
+#include "base/appcontext.h"
 #include "files/passwordfile.h"
 
 #include <QTimer>
@@ -33,10 +33,9 @@ QString panelText(BrokerState state, const BrokerUrl& url) {
 
 } // namespace
 
-PublishControl::PublishControl(const State& state, AcquisitionRun& run, const Recorder& recorder,
-                               PanelText panel1, QObject* parent)
-    : QObject(parent), m_state(state), m_run(run), m_recorder(recorder),
-      m_panel1(std::move(panel1)) {
+PublishControl::PublishControl(const AppContext& context, AcquisitionRun& run, PanelText panel1,
+                               QObject* parent)
+    : QObject(parent), m_context(context), m_run(run), m_panel1(std::move(panel1)) {
     connect(&run, &AcquisitionRun::phaseChanged, this, [this](AcquisitionRun::Phase phase) {
         if (phase == AcquisitionRun::Phase::Waiting)
             runStarting();
@@ -48,11 +47,11 @@ void PublishControl::runStarting() {
         retireCurrent();
         return;
     }
-    const PublishSettings settings = readPublishSettings(m_state.settings.IniPath);
+    const PublishSettings settings = readPublishSettings(m_context.settings.IniPath);
     std::string error;
     auto url = publishUrl(settings, error);
     std::optional<std::string> password;
-    const std::string passwordPath = passwordFilePath(m_state.settings.ProgramFolder);
+    const std::string passwordPath = passwordFilePath(m_context.settings.ProgramFolder);
     if (url && !url->user.empty() && std::filesystem::exists(passwordPath)) {
         password = readPasswordFile(passwordPath, error);
         if (!password)
@@ -77,7 +76,7 @@ void PublishControl::runStarting() {
     m_settings = settings;
     m_password = password;
     m_port = m_run.device();
-    m_current = new RunPublisher(m_run, m_recorder, PublishTarget{*url, password}, {}, this);
+    m_current = new RunPublisher(m_run, PublishTarget{*url, password}, {}, this);
     Publisher& publisher = m_current->publisher();
     connect(&publisher, &Publisher::stateChanged, this,
             [this, &publisher](BrokerState state, const QString& text) {

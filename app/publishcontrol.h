@@ -11,9 +11,8 @@
 
 namespace zrm {
 
-struct State;
+struct AppContext;
 class AcquisitionRun;
-class Recorder;
 class RunPublisher;
 
 // The window's publishing. Every Begin reads the [Publish] settings afresh;
@@ -28,8 +27,8 @@ class PublishControl : public QObject {
   public:
     using PanelText = std::function<void(const QString& text, const QString& detail)>;
 
-    PublishControl(const State& state, AcquisitionRun& run, const Recorder& recorder,
-                   PanelText panel1, QObject* parent = nullptr);
+    PublishControl(const AppContext& context, AcquisitionRun& run, PanelText panel1,
+                   QObject* parent = nullptr);
 
     // Off: no run publishes (the demo's simulated readings must never reach a
     // broker as a meter's). On by default.
@@ -42,9 +41,8 @@ class PublishControl : public QObject {
     void runStarting();
     void retireCurrent();
 
-    const State& m_state;
+    const AppContext& m_context;
     AcquisitionRun& m_run;
-    const Recorder& m_recorder;
     PanelText m_panel1;
     RunPublisher* m_current = nullptr;
     bool m_enabled = true;

@@ -1,20 +1,16 @@
 #include "app/runpublisher.h"
 
 #include "app/acquisitionrun.h"
-#include "files/recorder.h"
 
 #include <QFileInfo>
 #include <QSysInfo>
 
-#include <chrono>
-
 namespace zrm {
 
-RunPublisher::RunPublisher(AcquisitionRun& run, const Recorder& recorder, PublishTarget target,
-                           std::string device, QObject* parent)
-    : QObject(parent), m_run(run), m_recorder(recorder),
-      m_publisher(std::make_unique<Publisher>(std::move(target))), m_device(std::move(device)),
-      m_deviceGiven(!m_device.empty()) {
+RunPublisher::RunPublisher(AcquisitionRun& run, PublishTarget target, std::string device,
+                           QObject* parent)
+    : QObject(parent), m_run(run), m_publisher(std::make_unique<Publisher>(std::move(target))),
+      m_device(std::move(device)), m_deviceGiven(!m_device.empty()) {
     connect(&run, &AcquisitionRun::phaseChanged, this, &RunPublisher::phaseChanged);
     connect(&run, &AcquisitionRun::sampleRecorded, this, &RunPublisher::sampleRecorded);
     // Made while the run begins, this publisher missed that phase change.
@@ -47,15 +43,13 @@ void RunPublisher::runBegins() {
         {FormatStatusJson("online", m_device), FormatStatusJson("offline", m_device)});
 }
 
-void RunPublisher::sampleRecorded() {
+void RunPublisher::sampleRecorded(const SessionSample& sample) {
     if (!m_rows)
         m_rows.emplace();
     if (m_device.empty())
         m_device = defaultDevice(m_run.device());
-    const auto now =
-        std::chrono::floor<std::chrono::milliseconds>(std::chrono::system_clock::now());
     m_publisher->publish(
-        FormatJsonLine(m_rows->fromSample(m_recorder.lastSample(), now), m_device));
+        FormatJsonLine(m_rows->fromSample(sample.sample, sample.instant), m_device));
 }
 
 } // namespace zrm

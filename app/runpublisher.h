@@ -13,10 +13,11 @@
 namespace zrm {
 
 class AcquisitionRun;
-class Recorder;
+struct SessionSample;
 
-// Publishes every sample a run records as one JSON object: the row of the
-// JSON Lines export with the device it came from. The log files are written
+// A sink of a run: publishes every sample it records as one JSON object, the
+// row of the JSON Lines export with the device it came from, stamped with the
+// sample's own instant. The log files are written
 // first and never wait for the broker. The connection is made when the run
 // begins; its retained status names the device. Samples dropped from a full
 // queue are counted when the run ends.
@@ -26,8 +27,8 @@ class RunPublisher : public QObject {
   public:
     // device names the meter in every message; empty: "<host name>:<port>",
     // such as "bench3:ttyUSB0".
-    RunPublisher(AcquisitionRun& run, const Recorder& recorder, PublishTarget target,
-                 std::string device = {}, QObject* parent = nullptr);
+    RunPublisher(AcquisitionRun& run, PublishTarget target, std::string device = {},
+                 QObject* parent = nullptr);
 
     Publisher& publisher() { return *m_publisher; }
 
@@ -40,10 +41,9 @@ class RunPublisher : public QObject {
   private:
     void phaseChanged();
     void runBegins();
-    void sampleRecorded();
+    void sampleRecorded(const SessionSample& sample);
 
     AcquisitionRun& m_run;
-    const Recorder& m_recorder;
     std::unique_ptr<Publisher> m_publisher;
     std::string m_device;
     bool m_deviceGiven;

@@ -8,6 +8,13 @@ DateTime localNow() {
     return localTimeOf(std::time(nullptr));
 }
 
+SampleTime sampleTimeNow() {
+    const Instant instant =
+        std::chrono::floor<std::chrono::milliseconds>(std::chrono::system_clock::now());
+    const auto seconds = std::chrono::floor<std::chrono::seconds>(instant);
+    return {instant, localTimeOf(static_cast<std::time_t>(seconds.time_since_epoch().count()))};
+}
+
 DateTime localTimeOf(std::time_t time) {
     std::tm local{};
     localtime_r(&time, &local);

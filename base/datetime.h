@@ -12,6 +12,21 @@ using DateTime = std::chrono::local_seconds;
 // The local time now, truncated to the second.
 DateTime localNow();
 
+// An instant of the system clock to the millisecond.
+using Instant = std::chrono::sys_time<std::chrono::milliseconds>;
+
+// One reading of the wall clock for a sample: the instant, which the streamed
+// rows and the published messages carry, and the same moment as the local
+// wall clock to the second, which the log files and the list show. Both come
+// from one reading, so every output of a sample carries one time.
+struct SampleTime {
+    Instant instant{};
+    DateTime local{};
+};
+
+// The wall clock now, to the millisecond, with its local time.
+SampleTime sampleTimeNow();
+
 // A moment of the system clock (a file's modification time) as local time.
 DateTime localTimeOf(std::time_t time);
 

@@ -1,6 +1,6 @@
 #include "base/inifile.h"
 
-#include "base/state.h"
+#include "base/appcontext.h"
 #include "base/trim.h"
 
 #include <fcntl.h>

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "base/appcontext.h"
 #include "base/settingskeys.h"
-#include "base/state.h"
 
 #include <array>
 #include <cstddef>
@@ -18,7 +18,7 @@ namespace zrm {
 enum class Quantity { Voltage, Current, Capacitance, Resistance, Frequency, Duty, Temperature };
 inline constexpr std::size_t kQuantityCount = 7;
 
-// Everything the program keeps per quantity: its settings keys, its State
+// Everything the program keeps per quantity: its settings keys, its Settings
 // fields, its limit unit choices and the unit texts its readings carry.
 struct QuantityInfo {
     Quantity quantity;

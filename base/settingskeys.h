@@ -15,6 +15,9 @@ inline constexpr std::string_view kIniFileName = "ZRM.ini";
 // ignore letter case, but writes use these spellings.
 namespace settingskey {
 
+// The first meter's name: letters, digits and '_'; "M1" when missing.
+inline constexpr std::string_view Name = "Name";
+
 // Serial port, read afresh at every Begin and by the port dialog.
 inline constexpr std::string_view COM = "COM";
 inline constexpr std::string_view Baud = "Baud";
@@ -120,6 +123,7 @@ inline constexpr std::size_t DataBit = 20;
 inline constexpr std::size_t StopBit = 20;
 inline constexpr std::size_t Colour = 20;
 inline constexpr std::size_t Device = 4096; // PATH_MAX: no usable path is cut
+inline constexpr std::size_t Name = 64;     // a longer name is no meter name anyway
 
 } // namespace settingcapacity
 

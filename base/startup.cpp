@@ -1,9 +1,9 @@
 #include "base/startup.h"
 
 #include "base/inifile.h"
+#include "base/meterstate.h"
 #include "base/quantities.h"
 #include "base/settingskeys.h"
-#include "base/state.h"
 #include "base/thermocoupletable.h"
 
 #include <algorithm>
@@ -30,25 +30,16 @@ std::int32_t boundedBufferSize(std::int64_t requested) {
     return static_cast<std::int32_t>(std::min<std::int64_t>(requested, kMaxBufferSize));
 }
 
-void initialiseState(State& state, const std::string& programFolder) {
-    BuildThermocoupleTable(state.tables);
-
-    state.run.OneSampleRequest = false;
-    state.samples.RecordingUnsaved = false;
-    state.samples.LogFileNumber = 0;
-
-    Settings& settings = state.settings;
+void initialiseContext(AppContext& context, const std::string& programFolder) {
+    BuildThermocoupleTable(context.tables);
+    Settings& settings = context.settings;
     settings.ProgramFolder = programFolder;
     settings.IniSection = kIniSection;
     settings.IniPath = joinPath(programFolder, kIniFileName);
-
-    state.run.StopFlag = true;
-
-    readStartupSettings(state, IniFile(settings).loaded());
+    readStartupSettings(settings, IniFile(settings).loaded());
 }
 
-void readStartupSettings(State& state, const IniFile& ini) {
-    Settings& settings = state.settings;
+void readStartupSettings(Settings& settings, const IniFile& ini) {
     settings.BaudText =
         ini.readText(settingskey::Baud, settingdefault::Baud, settingcapacity::Baud);
 
@@ -69,8 +60,15 @@ void readStartupSettings(State& state, const IniFile& ini) {
 
     settings.BufferSize =
         boundedBufferSize(ini.readInt(settingskey::vFileSize, settingdefault::vFileSize));
+}
 
-    CurrentReading& reading = state.reading;
+void initialiseMeter(MeterState& meter) {
+    const Settings& settings = meter.context.settings;
+    meter.run.OneSampleRequest = false;
+    meter.samples.RecordingUnsaved = false;
+    meter.samples.LogFileNumber = 0;
+
+    CurrentReading& reading = meter.reading;
     reading.TempUnitLetter = settings.LimitUnitC;
     reading.ReadingUnit = reading.TempUnitLetter;
     reading.UnitText = reading.TempUnitLetter;
@@ -78,10 +76,24 @@ void readStartupSettings(State& state, const IniFile& ini) {
     reading.ActiveLimitLow = settings.LimitLowC;
     reading.ActiveLimitHigh = settings.LimitHighC;
 
-    state.graph.GraphXZoom = 10.0;
-    state.graph.GraphYZoom = 10.0;
+    meter.graph.GraphXZoom = 10.0;
+    meter.graph.GraphYZoom = 10.0;
     reading.AnalogFullScale = 200;
-    state.graph.GraphPrevValue = 0.0;
+    meter.graph.GraphPrevValue = 0.0;
+}
+
+bool isMeterName(std::string_view text) {
+    if (text.empty() || text.size() > 32)
+        return false;
+    return std::all_of(text.begin(), text.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+               c == '_';
+    });
+}
+
+std::string firstMeterName(const IniFile& ini) {
+    const std::string name = ini.readText(settingskey::Name, "", settingcapacity::Name);
+    return isMeterName(name) ? name : std::string(kFirstMeterName);
 }
 
 } // namespace zrm

@@ -2,11 +2,14 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace zrm {
 
 class IniFile;
-struct State;
+struct Settings;
+struct AppContext;
+struct MeterState;
 
 // Upper bound of vFileSize and so of BufferSize. The four sample buffers grow
 // to at most this length: 10 million samples take about 230 MB, which a
@@ -21,16 +24,28 @@ inline constexpr std::int32_t kDefaultBufferSize = 1000;
 // can neither disable recording nor exhaust memory.
 std::int32_t boundedBufferSize(std::int64_t requested);
 
-// Fills a freshly created state record for the program in programFolder (the
+// Fills a freshly created context for the program in programFolder (the
 // folder of ZRM.ini, ZRM.inf and data/): builds the thermocouple table, fixes
 // the settings file's path and section, loads the unit, option, limit and file
-// size settings and sets the derived and initial values. Writes nothing and
-// reports nothing: a missing file or key gives its default.
-void initialiseState(State& state, const std::string& programFolder);
+// size settings and the values derived from them. Writes nothing and reports
+// nothing: a missing file or key gives its default.
+void initialiseContext(AppContext& context, const std::string& programFolder);
 
-// The settings part of initialiseState: the unit, option, limit and file size
-// keys read from ini, then the values derived from them and the initial
-// view settings.
-void readStartupSettings(State& state, const IniFile& ini);
+// The settings part of initialiseContext: the unit, option, limit and file
+// size keys read from ini, then the values derived from them.
+void readStartupSettings(Settings& settings, const IniFile& ini);
+
+// Sets the initial reading, scales and zooms of a meter from the settings of
+// its context: before the first packet it shows a temperature of 0 in the
+// chosen letter.
+void initialiseMeter(MeterState& meter);
+
+// The first meter's name: the Name key of the settings file when it is a
+// valid meter name, else kFirstMeterName.
+std::string firstMeterName(const IniFile& ini);
+
+// Whether text can name a meter: 1 to 32 ASCII letters, digits and '_', so
+// that it serves as a folder name, an MQTT topic level and a column title.
+bool isMeterName(std::string_view text);
 
 } // namespace zrm

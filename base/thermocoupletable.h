@@ -1,6 +1,6 @@
 #pragma once
 
-#include "base/state.h"
+#include "base/appcontext.h"
 
 namespace zrm {
 

@@ -3,11 +3,12 @@
 // must leave the window nearly all of its time.
 #include "bench/benchrow.h"
 
+#include "base/meterstate.h"
 #include "base/startup.h"
-#include "base/state.h"
 #include "meter/acquire.h"
 #include "meter/framer.h"
 #include "meter/scenarios.h"
+#include "tests/testmeter.h"
 
 #include <benchmark/benchmark.h>
 
@@ -26,9 +27,10 @@ std::vector<std::uint8_t> stream(const char* scenario) {
 }
 
 void decodePipeline(benchmark::State& bench, const char* scenario, bool kType) {
-    auto state = std::make_unique<zrm::State>();
-    zrm::initialiseState(*state, "/nonexistent");
-    state->settings.TempKType = kType;
+    auto stateContext = std::make_unique<zrm::AppContext>();
+    auto state = std::make_unique<zrm::MeterState>(zrm::MeterState{*stateContext});
+    zrm::test::initialise(*state, "/nonexistent");
+    state->context.settings.TempKType = kType;
     const auto bytes = stream(scenario);
     zrm::PacketFramer framer;
     std::int64_t packets = 0;

@@ -6,7 +6,7 @@
 // - the frame computed for a packet;
 // - the frame and the picture started again for a reading of another unit or
 //   sign, which a meter's range changes bring several times a second.
-#include "base/state.h"
+#include "base/meterstate.h"
 #include "views/graphwindow.h"
 
 #include <QApplication>
@@ -20,11 +20,11 @@
 
 namespace {
 
-std::unique_ptr<zrm::State> bufferedState(std::int32_t samples) {
-    auto state = std::make_unique<zrm::State>();
-    state->settings.BufferSize = samples + 1;
-    state->settings.LimitLowV = -5;
-    state->settings.LimitHighV = 5;
+std::unique_ptr<zrm::MeterState> bufferedState(zrm::AppContext& context, std::int32_t samples) {
+    auto state = std::make_unique<zrm::MeterState>(zrm::MeterState{context});
+    state->context.settings.BufferSize = samples + 1;
+    state->context.settings.LimitLowV = -5;
+    state->context.settings.LimitHighV = 5;
     state->reading.UnitText.assign(1, 'V');
     state->reading.ActiveLimitLow = -5;
     state->reading.ActiveLimitHigh = 5;
@@ -40,14 +40,15 @@ std::unique_ptr<zrm::State> bufferedState(std::int32_t samples) {
 
 struct ShownGraph {
     explicit ShownGraph(std::int32_t samples)
-        : state(bufferedState(samples)), window(*state, nullptr) {
+        : state(bufferedState(context, samples)), window(*state, nullptr) {
         window.show();
         window.refresh();
         window.fitAll();
         image = QImage(window.picture()->size(), QImage::Format_RGB32);
         window.picture()->render(&image);
     }
-    std::unique_ptr<zrm::State> state;
+    zrm::AppContext context;
+    std::unique_ptr<zrm::MeterState> state;
     zrm::GraphWindow window;
     QImage image;
 };
@@ -63,7 +64,7 @@ BENCHMARK(graphRepaint)->Arg(1000000)->Arg(10000000)->Unit(benchmark::kMilliseco
 
 void graphAddSample(benchmark::State& bench) {
     ShownGraph graph(static_cast<std::int32_t>(bench.range(0)));
-    zrm::State& state = *graph.state;
+    zrm::MeterState& state = *graph.state;
     const std::int32_t n = state.samples.FileRecordCount + 1;
     state.reading.LastValue = state.samples.SampleValues[static_cast<std::size_t>(n)];
     for (auto _ : bench) {

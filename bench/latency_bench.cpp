@@ -3,8 +3,9 @@
 // stops when the digital display shows the new digits and the window has
 // repainted.
 #include "app/mainwindow.h"
+#include "app/metersession.h"
+#include "base/meterstate.h"
 #include "base/startup.h"
-#include "base/state.h"
 #include "files/branding.h"
 #include "meter/encoder.h"
 #include "meter/pseudoterminal.h"
@@ -26,9 +27,11 @@ void BM_PacketToDisplay(benchmark::State& bench) {
     std::filesystem::create_directories(home);
     zrm::writeBrandingFile(home / "ZRM.inf", "Bench", "bench.example");
     auto pty = zrm::PseudoTerminal::open();
-    auto state = std::make_unique<zrm::State>();
-    zrm::initialiseState(*state, home.string());
-    zrm::MainWindow window(*state);
+    auto context = std::make_unique<zrm::AppContext>();
+    zrm::initialiseContext(*context, home.string());
+    zrm::MeterSession session(*context, zrm::kFirstMeterName);
+    const zrm::MeterState* state = &session.state();
+    zrm::MainWindow window(session);
     window.load();
     window.show();
     window.setContinueTicked(true);

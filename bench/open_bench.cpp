@@ -1,7 +1,7 @@
 // Opening a log file of a million records into buffers of a million samples:
 // the whole read through the core reader, list rows and statistics included
 // (the rows go to a sink instead of a grid). The goal is well under 1.5 s.
-#include "base/state.h"
+#include "base/meterstate.h"
 #include "files/logformat.h"
 #include "files/logreader.h"
 
@@ -59,8 +59,9 @@ void openMillionRecords(benchmark::State& bench) {
         bench.SkipWithError("cannot write the recording");
         return;
     }
-    auto state = std::make_unique<zrm::State>();
-    state->settings.BufferSize = kRecords;
+    auto stateContext = std::make_unique<zrm::AppContext>();
+    auto state = std::make_unique<zrm::MeterState>(zrm::MeterState{*stateContext});
+    state->context.settings.BufferSize = kRecords;
     RowSink views;
     for (auto _ : bench) {
         zrm::ReadSummary summary;

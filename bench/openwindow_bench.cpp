@@ -5,10 +5,11 @@
 #include "bench/recording.h"
 
 #include "app/readerwindowviews.h"
+#include "base/meterstate.h"
 #include "base/startup.h"
-#include "base/state.h"
 #include "files/opencommand.h"
 #include "files/recorder.h"
+#include "tests/testmeter.h"
 #include "views/graphwindow.h"
 #include "views/listwindow.h"
 
@@ -34,9 +35,10 @@ void openInWindow(benchmark::State& bench) {
         bench.SkipWithError("cannot write the recording");
         return;
     }
-    auto state = std::make_unique<zrm::State>();
-    zrm::initialiseState(*state, folder.string());
-    state->settings.BufferSize = kRecords;
+    auto stateContext = std::make_unique<zrm::AppContext>();
+    auto state = std::make_unique<zrm::MeterState>(zrm::MeterState{*stateContext});
+    zrm::test::initialise(*state, folder.string());
+    state->context.settings.BufferSize = kRecords;
     zrm::RecordingViews noViews;
     zrm::Recorder recorder(*state, noViews);
     zrm::ListWindow list(nullptr);

@@ -1,8 +1,8 @@
 // Rescaling the largest sample buffer when Configure changes the limit unit of
 // the quantity on display: OK runs it before the dialog closes, so it must end
 // well inside half a second to need no progress dialog.
+#include "base/meterstate.h"
 #include "base/startup.h"
-#include "base/state.h"
 #include "meter/units.h"
 
 #include <benchmark/benchmark.h>
@@ -12,7 +12,8 @@
 namespace {
 
 void rescaleLargestBuffer(benchmark::State& bench) {
-    auto state = std::make_unique<zrm::State>();
+    auto stateContext = std::make_unique<zrm::AppContext>();
+    auto state = std::make_unique<zrm::MeterState>(zrm::MeterState{*stateContext});
     state->samples.SampleValues.assign(static_cast<std::size_t>(zrm::kMaxBufferSize) + 1, 1500.0);
     bool toVolts = true;
     for (auto _ : bench) {

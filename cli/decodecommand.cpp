@@ -56,8 +56,10 @@ int runDecode(const Args& args, std::ostream& out, std::ostream& err) {
     const std::optional<std::string> folder = programFolder(home, "decode", err);
     if (!folder)
         return 1;
-    auto state = std::make_unique<State>();
-    initialiseState(*state, *folder);
+    auto context = std::make_unique<AppContext>();
+    initialiseContext(*context, *folder);
+    auto state = std::make_unique<MeterState>(MeterState{*context});
+    initialiseMeter(*state);
 
     Packet packet{};
     std::size_t filled = 0;

@@ -30,9 +30,8 @@ PublishOptions publishOptions(const Args& args) {
     return {std::move(target), device.value_or("")};
 }
 
-ConsolePublishing::ConsolePublishing(AcquisitionRun& run, const Recorder& recorder,
-                                     PublishOptions options, std::ostream& err)
-    : m_publishing(std::make_unique<RunPublisher>(run, recorder, std::move(*options.target),
+ConsolePublishing::ConsolePublishing(AcquisitionRun& run, PublishOptions options, std::ostream& err)
+    : m_publishing(std::make_unique<RunPublisher>(run, std::move(*options.target),
                                                   std::move(options.device))),
       m_err(err) {
     const auto line = [this](const QString& text) {

@@ -12,7 +12,6 @@ class QEventLoop;
 
 namespace zrm {
 class AcquisitionRun;
-class Recorder;
 class RunPublisher;
 } // namespace zrm
 
@@ -32,8 +31,7 @@ PublishOptions publishOptions(const Args& args);
 // are lines on err, prefixed like the command's other messages.
 class ConsolePublishing {
   public:
-    ConsolePublishing(AcquisitionRun& run, const Recorder& recorder, PublishOptions options,
-                      std::ostream& err);
+    ConsolePublishing(AcquisitionRun& run, PublishOptions options, std::ostream& err);
     ~ConsolePublishing();
 
     // After the run: gives the broker up to kDrainSeconds to take what is

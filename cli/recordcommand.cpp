@@ -1,6 +1,7 @@
-#include "app/acquisitionrun.h"
+#include "app/metersession.h"
+#include "base/inifile.h"
+#include "base/meterstate.h"
 #include "base/startup.h"
-#include "base/state.h"
 #include "cli/commands.h"
 #include "cli/options.h"
 #include "cli/portwait.h"
@@ -67,19 +68,13 @@ class StopSignals {
     struct sigaction m_previous[2]{};
 };
 
-// A run without windows: "Continue" ticked, one output line per sample: the
-// list row, or the line the row source makes.
+// A run without windows: its link states and messages are lines on err.
 class ConsoleHost : public RunHost {
   public:
-    ConsoleHost(std::ostream& out, std::ostream& err, std::string interval, std::string seconds)
-        : m_out(out), m_err(err), m_interval(std::move(interval)), m_seconds(std::move(seconds)) {}
+    explicit ConsoleHost(std::ostream& err) : m_err(err) {}
 
     bool failed = false;
-    std::function<std::string()> rowSource;
 
-    bool continueTicked() const override { return true; }
-    std::string intervalText() const override { return m_interval; }
-    std::string timeText() const override { return m_seconds; }
     void showLinkStatus(const std::string& text) override {
         if (!text.empty())
             m_err << "zrm-cli record: " << text << "\n" << std::flush;
@@ -89,18 +84,36 @@ class ConsoleHost : public RunHost {
         m_err << "zrm-cli record: " << text << "\n" << std::flush;
     }
     void tooManyFiles() override { message("Too many files!"); }
-    void addListRow(std::string_view tabText) override {
-        if (rowSource)
-            m_out << rowSource() << std::flush;
-        else
-            m_out << tabText << "\n" << std::flush;
+
+  private:
+    std::ostream& m_err;
+};
+
+// A sink of the run: one line on out per recorded sample, the list's row, or
+// the row of the export format, stamped with the sample's own instant.
+class RowStream {
+  public:
+    RowStream(std::ostream& out, std::optional<ExportSettings> format)
+        : m_out(out), m_format(std::move(format)) {}
+
+    void sampleRecorded(const SessionSample& recorded) {
+        const RecordedSample& s = recorded.sample;
+        if (!m_format) {
+            m_out << listRowText(s.number, s.ac, s.value, s.overload, s.unit, s.time) << "\n"
+                  << std::flush;
+            return;
+        }
+        if (m_first)
+            m_out << exportPreamble(*m_format);
+        m_first = false;
+        m_out << exportLine(m_rows.fromSample(s, recorded.instant), *m_format) << std::flush;
     }
 
   private:
     std::ostream& m_out;
-    std::ostream& m_err;
-    std::string m_interval;
-    std::string m_seconds;
+    std::optional<ExportSettings> m_format;
+    ExportRowMaker m_rows;
+    bool m_first = true;
 };
 
 // The interval box's range; a run time and a sample count may go further.
@@ -181,41 +194,33 @@ int runRecord(const Args& args, std::ostream& out, std::ostream& err) {
     const std::optional<std::string> folder = programFolder(home, "record", err);
     if (!folder)
         return 1;
-    auto state = std::make_unique<State>();
-    initialiseState(*state, *folder);
-    ConsoleHost host(out, err, std::to_string(interval.value_or(0)),
-                     std::to_string(seconds.value_or(0)));
-    Recorder recorder(*state, host);
-    AcquisitionRun run(*state, recorder, host);
+    auto context = std::make_unique<AppContext>();
+    initialiseContext(*context, *folder);
+    MeterSession session(*context, firstMeterName(IniFile(context->settings).loaded()));
+    ConsoleHost host(err);
+    session.showIn(host);
+    Recorder& recorder = session.recorder();
+    AcquisitionRun& run = session.run();
+    RunConfig config;
+    config.continueTicked = true;
+    config.interval = static_cast<std::int16_t>(interval.value_or(0));
+    config.runTime = seconds.value_or(0);
+    run.setConfig(config);
     if (port)
         run.setPortOverride(QString::fromStdString(*port));
     // Scripts rely on the command ending when the port goes; only --reconnect
     // waits for the meter to come back.
     run.setReconnect(reconnect);
-    // Rows carry the instant of the clock reading the recorder stamped the
-    // sample with, to the millisecond.
-    ExportTime sampleInstant{};
-    ExportRowMaker rows;
-    if (format) {
-        run.setClock([&sampleInstant] {
-            sampleInstant =
-                std::chrono::floor<std::chrono::milliseconds>(std::chrono::system_clock::now());
-            return localSecondsOf(sampleInstant);
-        });
-        host.rowSource = [&, first = true]() mutable {
-            std::string text = first ? exportPreamble(*format) : std::string();
-            first = false;
-            return text +
-                   exportLine(rows.fromSample(recorder.lastSample(), sampleInstant), *format);
-        };
-    }
+    RowStream rows(out, format);
+    QObject::connect(&run, &AcquisitionRun::sampleRecorded, &session,
+                     [&rows](const SessionSample& sample) { rows.sampleRecorded(sample); });
     std::optional<ConsolePublishing> publisher;
     if (publishing.target)
-        publisher.emplace(run, recorder, std::move(publishing), err);
+        publisher.emplace(run, std::move(publishing), err);
 
     QEventLoop loop;
     long recorded = 0;
-    QObject::connect(&run, &AcquisitionRun::sampleRecorded, &loop, [&] {
+    QObject::connect(&run, &AcquisitionRun::sampleRecorded, &loop, [&](const SessionSample&) {
         if (samples && ++recorded >= *samples)
             run.stop();
     });
@@ -237,7 +242,7 @@ int runRecord(const Args& args, std::ostream& out, std::ostream& err) {
     // Scripts and services may start before the meter's adapter is plugged in.
     std::optional<PortWait> portWait;
     const QString device = QString::fromStdString(port.value_or(""));
-    if (const auto missing = reconnect ? missingPort(state->settings, device) : std::nullopt) {
+    if (const auto missing = reconnect ? missingPort(context->settings, device) : std::nullopt) {
         portWait.emplace(*missing, std::chrono::seconds(seconds.value_or(0)), err);
         portWait->appeared = [&] {
             if (!run.begin())

@@ -1,5 +1,5 @@
+#include "base/meterstate.h"
 #include "base/startup.h"
-#include "base/state.h"
 #include "cli/commands.h"
 #include "cli/options.h"
 #include "files/logreader.h"
@@ -50,8 +50,10 @@ int runShow(const Args& args, std::ostream& out, std::ostream& err) {
     const std::optional<std::string> folder = programFolder(home, "show", err);
     if (!folder)
         return 1;
-    auto state = std::make_unique<State>();
-    initialiseState(*state, *folder);
+    auto context = std::make_unique<AppContext>();
+    initialiseContext(*context, *folder);
+    auto state = std::make_unique<MeterState>(MeterState{*context});
+    initialiseMeter(*state);
     PrintingViews views(out);
     ReadSummary summary;
     const OpenResult result = ReadLogFile(*state, views, files[0], &summary);

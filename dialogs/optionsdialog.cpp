@@ -3,7 +3,7 @@
 
 #include "base/inifile.h"
 #include "base/messagebox.h"
-#include "base/state.h"
+#include "base/meterstate.h"
 #include "views/graphframe.h"
 
 #include <QCheckBox>
@@ -90,7 +90,7 @@ std::string boxText(const QLineEdit* box) {
 
 } // namespace
 
-OptionsDialog::OptionsDialog(State& state, QWidget* parent)
+OptionsDialog::OptionsDialog(MeterState& state, QWidget* parent)
     : QDialog(parent), m_state(state), m_graphHeight(kGraphPictureHeight),
       m_message(messageBoxHandler(this)) {
     setObjectName(QStringLiteral("frmOption"));
@@ -193,7 +193,7 @@ QGroupBox* OptionsDialog::buildFrame(Quantity quantity) {
 }
 
 void OptionsDialog::load() {
-    const OptionsForm shown = optionsFormFrom(m_state.settings);
+    const OptionsForm shown = optionsFormFrom(m_state.context.settings);
     for (std::size_t i = 0; i < kQuantityCount; ++i) {
         const int choice = shown.unitChoice[i];
         if (choice >= 0 && static_cast<std::size_t>(choice) < m_unitOptions[i].size())
@@ -244,7 +244,7 @@ void OptionsDialog::okClicked() {
     // Rescaling even the largest buffer (kMaxBufferSize samples) takes a few
     // hundredths of a second, so it runs in one go.
     const OptionsResult result =
-        applyOptions(m_state, form(), IniFile(m_state.settings), m_graphHeight);
+        applyOptions(m_state, form(), IniFile(m_state.context.settings), m_graphHeight);
     if (!result.message.empty())
         m_message(QString::fromStdString(result.message));
     if (!result.applied)

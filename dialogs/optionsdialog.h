@@ -20,7 +20,7 @@ class QRadioButton;
 
 namespace zrm {
 
-struct State;
+struct MeterState;
 
 // frmOption: range limits and limit units of the seven quantities, the two
 // conversion options and the readings per log file. Opens with the values of
@@ -31,7 +31,7 @@ class OptionsDialog : public QDialog {
     Q_OBJECT
 
   public:
-    OptionsDialog(State& state, QWidget* parent = nullptr);
+    OptionsDialog(MeterState& state, QWidget* parent = nullptr);
 
     // Height in twips of the graph's drawing area, to which OK fits the
     // vertical zoom; kGraphPictureHeight until set.
@@ -63,7 +63,7 @@ class OptionsDialog : public QDialog {
     void load();
     void okClicked();
 
-    State& m_state;
+    MeterState& m_state;
     std::int32_t m_graphHeight;
     MessageHandler m_message;
 

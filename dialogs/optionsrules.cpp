@@ -3,11 +3,11 @@
 #include "base/trim.h"
 
 #include "base/inifile.h"
+#include "base/meterstate.h"
 #include "base/numbertext.h"
 #include "base/quantities.h"
 #include "base/settingskeys.h"
 #include "base/startup.h"
-#include "base/state.h"
 #include "meter/units.h"
 #include "views/graphframe.h"
 
@@ -27,8 +27,8 @@ bool contains(const std::string& text, std::string_view part) {
 }
 
 // Steps 1 to 3 of OK: the chosen units, and the temperature letter with them.
-void takeUnitChoices(State& state, const OptionsForm& form) {
-    Settings& settings = state.settings;
+void takeUnitChoices(MeterState& state, const OptionsForm& form) {
+    Settings& settings = state.context.settings;
     for (const QuantityInfo& q : kQuantities) {
         const int choice = form.unitChoice[static_cast<std::size_t>(q.quantity)];
         if (choice < 0 || choice >= q.unitChoiceCount())
@@ -148,9 +148,9 @@ RescaleTarget rescaleTargetFor(const Settings& settings, const std::string& unit
     return target;
 }
 
-OptionsResult applyOptions(State& state, const OptionsForm& form, const IniFile& ini,
+OptionsResult applyOptions(MeterState& state, const OptionsForm& form, const IniFile& ini,
                            std::int32_t graphHeight) {
-    Settings& settings = state.settings;
+    Settings& settings = state.context.settings;
     takeUnitChoices(state, form);
 
     std::array<std::array<std::int16_t, 2>, kQuantityCount> limits{};

@@ -12,7 +12,7 @@ namespace zrm {
 
 class IniFile;
 struct Settings;
-struct State;
+struct MeterState;
 
 // What the dialog's controls hold.
 struct OptionsForm {
@@ -82,7 +82,7 @@ struct OptionsResult {
 // BufferSize unchanged, so no field ever wraps. A failed write stops the
 // writing but not the rest: the options hold for this session and the message
 // names the file and the reason.
-OptionsResult applyOptions(State& state, const OptionsForm& form, const IniFile& ini,
+OptionsResult applyOptions(MeterState& state, const OptionsForm& form, const IniFile& ini,
                            std::int32_t graphHeight);
 
 } // namespace zrm

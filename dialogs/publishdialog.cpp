@@ -1,6 +1,6 @@
 #include "dialogs/publishdialog.h"
 
-#include "base/state.h"
+#include "base/meterstate.h"
 #include "dialogs/dialogbuttons.h"
 #include "files/passwordfile.h"
 #include "files/publishsettings.h"

@@ -17,7 +17,7 @@ namespace zrm {
 // unprefixed unit, flags as flags.
 
 // An instant to the millisecond.
-using ExportTime = std::chrono::sys_time<std::chrono::milliseconds>;
+using ExportTime = Instant;
 
 struct ExportRow {
     std::string time;        // local, ISO 8601 with offset: "2026-07-03T23:58:30+02:00";

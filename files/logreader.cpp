@@ -67,7 +67,7 @@ std::string skippedLinesText(std::int64_t count) {
     return text;
 }
 
-LogFileReader::LogFileReader(State& state, RecordingViews& views)
+LogFileReader::LogFileReader(MeterState& state, RecordingViews& views)
     : m_state(state), m_views(views) {}
 
 LogFileReader::~LogFileReader() {
@@ -97,7 +97,7 @@ OpenResult LogFileReader::open(std::string path) {
     }
 
     Samples& samples = m_state.samples;
-    m_capacity = std::max<std::int32_t>(m_state.settings.BufferSize, 0);
+    m_capacity = std::max<std::int32_t>(m_state.context.settings.BufferSize, 0);
     emptySampleBuffers(samples);
     m_views.clearList();
 
@@ -267,7 +267,7 @@ double LogFileReader::progress() const {
     return std::clamp(part, 0.0, 1.0);
 }
 
-OpenResult ReadLogFile(State& state, RecordingViews& views, const std::string& path,
+OpenResult ReadLogFile(MeterState& state, RecordingViews& views, const std::string& path,
                        ReadSummary* summary) {
     LogFileReader reader(state, views);
     const OpenResult result = reader.open(path);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "base/state.h"
+#include "base/meterstate.h"
 #include "files/linereader.h"
 #include "files/recordingviews.h"
 
@@ -42,7 +42,7 @@ struct ReadSummary {
 // are ignored. Records beyond BufferSize are not read.
 class LogFileReader {
   public:
-    LogFileReader(State& state, RecordingViews& views);
+    LogFileReader(MeterState& state, RecordingViews& views);
     ~LogFileReader();
     LogFileReader(const LogFileReader&) = delete;
     LogFileReader& operator=(const LogFileReader&) = delete;
@@ -74,7 +74,7 @@ class LogFileReader {
                    DateTime time);
     void close();
 
-    State& m_state;
+    MeterState& m_state;
     RecordingViews& m_views;
     std::optional<LineReader> m_lines; // while the file is open
     std::uintmax_t m_fileSize = 0;
@@ -90,7 +90,7 @@ class LogFileReader {
 
 // The whole read in one call, as the window's open command does it after its
 // file dialog: open, read every line, finish. summary may be null.
-OpenResult ReadLogFile(State& state, RecordingViews& views, const std::string& path,
+OpenResult ReadLogFile(MeterState& state, RecordingViews& views, const std::string& path,
                        ReadSummary* summary = nullptr);
 
 // Panel 1 after a file was opened: "name: yyyy/mm/dd hh:MM:ss", the name being

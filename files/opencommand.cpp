@@ -1,7 +1,7 @@
 #include "files/opencommand.h"
 
 #include "base/messagebox.h"
-#include "base/state.h"
+#include "base/meterstate.h"
 #include "files/logreader.h"
 #include "files/recorder.h"
 
@@ -23,7 +23,7 @@ constexpr int kProgressSteps = 1000;
 
 } // namespace
 
-OpenCommand::OpenCommand(State& state, Recorder& recorder, RecordingViews& views,
+OpenCommand::OpenCommand(MeterState& state, Recorder& recorder, RecordingViews& views,
                          QWidget* dialogParent)
     : m_state(state), m_recorder(recorder), m_views(views), m_dialogParent(dialogParent),
       m_message(messageBoxHandler(dialogParent)) {

@@ -15,7 +15,7 @@ class QWidget;
 
 namespace zrm {
 
-struct State;
+struct MeterState;
 class LogFileReader;
 class Recorder;
 struct RecordingViews;
@@ -30,7 +30,8 @@ class OpenCommand : public QObject {
     // views receive the list rows, the status bar panels 1 to 4 and the graph
     // redraws; dialogParent owns the file dialog, the messages and the
     // progress dialog.
-    OpenCommand(State& state, Recorder& recorder, RecordingViews& views, QWidget* dialogParent);
+    OpenCommand(MeterState& state, Recorder& recorder, RecordingViews& views,
+                QWidget* dialogParent);
     ~OpenCommand() override;
 
     // The menu command once the main window allowed it (no run active).
@@ -64,7 +65,7 @@ class OpenCommand : public QObject {
     void showProgress();
     void endRead();
 
-    State& m_state;
+    MeterState& m_state;
     Recorder& m_recorder;
     RecordingViews& m_views;
     QWidget* m_dialogParent;

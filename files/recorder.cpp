@@ -49,7 +49,7 @@ bool isWorkingLogFileName(std::string_view fileName) {
     return true;
 }
 
-Recorder::Recorder(State& state, RecordingViews& views) : m_state(state), m_views(views) {}
+Recorder::Recorder(MeterState& state, RecordingViews& views) : m_state(state), m_views(&views) {}
 
 Recorder::~Recorder() {
     closeDescriptor();
@@ -58,7 +58,7 @@ Recorder::~Recorder() {
 std::string Recorder::dataFolder() const {
     if (!m_dataFolder.empty())
         return m_dataFolder;
-    std::string folder = m_state.settings.ProgramFolder;
+    std::string folder = m_state.context.settings.ProgramFolder;
     while (folder.size() > 1 && folder.back() == '/')
         folder.pop_back();
     if (folder.empty())
@@ -123,9 +123,9 @@ std::string Recorder::StartLogFiles() {
     // Begin has already emptied the sample buffers, so the list and the graph
     // follow them whether or not a new recording can start.
     const auto emptyViews = [this] {
-        m_views.clearList();
+        m_views->clearList();
         m_state.samples.FileRecordCount = 0;
-        m_views.repaintGraph();
+        m_views->repaintGraph();
     };
 
     if (std::string error = makeDataFolder(); !error.empty()) {
@@ -149,7 +149,7 @@ std::string Recorder::StartLogFiles() {
 }
 
 RecordOutcome Recorder::RecordSample(bool continueTicked, DateTime now) {
-    RunControl& run = m_state.run;
+    RunTimes& run = m_state.run;
     Samples& samples = m_state.samples;
     const CurrentReading& reading = m_state.reading;
 
@@ -161,7 +161,7 @@ RecordOutcome Recorder::RecordSample(bool continueTicked, DateTime now) {
 
     // The first record after a full file starts the list and the graph
     // afresh; the file itself was already changed at the rollover.
-    const std::int32_t bufferSize = m_state.settings.BufferSize;
+    const std::int32_t bufferSize = m_state.context.settings.BufferSize;
     std::int64_t next = std::int64_t{samples.FileRecordCount} + 1;
     const bool restart = next > bufferSize || next < 1;
     if (restart)
@@ -175,9 +175,9 @@ RecordOutcome Recorder::RecordSample(bool continueTicked, DateTime now) {
         return RecordOutcome::Failed;
     }
     if (restart) {
-        m_views.clearList();
+        m_views->clearList();
         samples.FileRecordCount = 0;
-        m_views.repaintGraph();
+        m_views->repaintGraph();
     }
     samples.FileRecordCount = static_cast<std::int32_t>(i);
 
@@ -203,9 +203,10 @@ RecordOutcome Recorder::RecordSample(bool continueTicked, DateTime now) {
         return RecordOutcome::Failed;
     }
     m_lastSample = {number, ac, reading.LastValue, overload, reading.UnitText, now};
-    m_views.addListRow(listRowText(number, ac, reading.LastValue, overload, reading.UnitText, now));
+    m_views->addListRow(
+        listRowText(number, ac, reading.LastValue, overload, reading.UnitText, now));
     samples.SampleAC[i] = ac ? 1 : 0;
-    m_views.plotGraphPoint(number);
+    m_views->plotGraphPoint(number);
     samples.SampleUnits[i] = reading.UnitText;
 
     if (number < bufferSize)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "base/datetime.h"
-#include "base/state.h"
+#include "base/meterstate.h"
 #include "files/datafolderlock.h"
 #include "files/exportrow.h"
 #include "files/recordingviews.h"
@@ -35,8 +35,11 @@ bool isWorkingLogFileName(std::string_view fileName);
 // the reason; what was written before stays on disk.
 class Recorder {
   public:
-    Recorder(State& state, RecordingViews& views);
+    Recorder(MeterState& state, RecordingViews& views);
     virtual ~Recorder(); // closes an open working file
+
+    // Where the list, graph and panels of the recording are told from now on.
+    void setViews(RecordingViews& views) { m_views = &views; }
     Recorder(const Recorder&) = delete;
     Recorder& operator=(const Recorder&) = delete;
 
@@ -114,8 +117,8 @@ class Recorder {
     void failRecording(const char* action, int error);
     void closeDescriptor();
 
-    State& m_state;
-    RecordingViews& m_views;
+    MeterState& m_state;
+    RecordingViews* m_views;
     int m_fd = -1;              // the working log file, -1 when none is open
     std::string m_openPath;     // its path, for messages
     std::int64_t m_written = 0; // bytes in it that are whole lines

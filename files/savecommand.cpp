@@ -1,7 +1,7 @@
 #include "files/savecommand.h"
 
 #include "base/messagebox.h"
-#include "base/state.h"
+#include "base/meterstate.h"
 #include "files/recorder.h"
 #include "files/savepaths.h"
 
@@ -13,7 +13,7 @@
 
 namespace zrm {
 
-SaveCommand::SaveCommand(State& state, Recorder& recorder, QWidget* dialogParent)
+SaveCommand::SaveCommand(MeterState& state, Recorder& recorder, QWidget* dialogParent)
     : m_state(state), m_recorder(recorder), m_dialogParent(dialogParent),
       m_message(messageBoxHandler(dialogParent)) {}
 

@@ -9,7 +9,7 @@ class QWidget;
 
 namespace zrm {
 
-struct State;
+struct MeterState;
 class Recorder;
 
 // "&Save Data File...": copies the working log files of the last run to a name
@@ -18,7 +18,7 @@ class Recorder;
 class SaveCommand {
   public:
     // dialogParent owns the file dialog, the question and the messages.
-    SaveCommand(State& state, Recorder& recorder, QWidget* dialogParent);
+    SaveCommand(MeterState& state, Recorder& recorder, QWidget* dialogParent);
 
     // The menu command once the main window allowed it (no run active).
     // True when the recording is saved now: every part copied.
@@ -39,7 +39,7 @@ class SaveCommand {
     void message(const QString& text);
     bool ask(const QString& question);
 
-    State& m_state;
+    MeterState& m_state;
     Recorder& m_recorder;
     QWidget* m_dialogParent;
     std::function<QString(const QString&)> m_chooser;

@@ -1,5 +1,5 @@
+#include "base/meterstate.h"
 #include "base/numbertext.h"
-#include "base/state.h"
 #include "files/logformat.h"
 #include "files/logreader.h"
 
@@ -54,8 +54,9 @@ void checkWholeFile(std::string_view bytes, std::int32_t bufferSize) {
     FUZZ_CHECK(ftruncate(fd, 0) == 0);
     FUZZ_CHECK(pwrite(fd, bytes.data(), bytes.size(), 0) == static_cast<ssize_t>(bytes.size()));
 
-    State state;
-    state.settings.BufferSize = bufferSize;
+    AppContext context;
+    MeterState state{context};
+    state.context.settings.BufferSize = bufferSize;
     CountingViews views;
     ReadSummary summary;
     const OpenResult result = ReadLogFile(state, views, path, &summary);

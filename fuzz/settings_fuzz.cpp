@@ -1,9 +1,9 @@
 #include "base/colorsettings.h"
 #include "base/colorvalue.h"
 #include "base/inifile.h"
+#include "base/meterstate.h"
 #include "base/settingskeys.h"
 #include "base/startup.h"
-#include "base/state.h"
 #include "meter/portkeys.h"
 
 #include "fuzz/fuzzcheck.h"
@@ -79,9 +79,11 @@ bool isLimitUnit(const std::string& unit) {
 }
 
 void checkStartupRead(const IniFile& ini) {
-    State state;
-    readStartupSettings(state, ini);
-    const Settings& s = state.settings;
+    AppContext context;
+    MeterState state{context};
+    readStartupSettings(context.settings, ini);
+    initialiseMeter(state);
+    const Settings& s = state.context.settings;
     FUZZ_CHECK(s.BufferSize >= 1 && s.BufferSize <= kMaxBufferSize);
     for (const std::string* unit : {&s.LimitUnitV, &s.LimitUnitA, &s.LimitUnitF, &s.LimitUnitO,
                                     &s.LimitUnitHz, &s.LimitUnitC})

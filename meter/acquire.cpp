@@ -7,7 +7,7 @@
 
 namespace zrm {
 
-PacketOutcome AcquireReading(State& state, const Packet& packet) {
+PacketOutcome AcquireReading(MeterState& state, const Packet& packet) {
     CurrentReading& r = state.reading;
     const double previousValue = r.Reading;
     const std::string previousUnit = r.ReadingUnit;
@@ -21,13 +21,13 @@ PacketOutcome AcquireReading(State& state, const Packet& packet) {
         // Decided from this packet's own annunciators, so the first packet after
         // the meter's switch is turned to or from temperature is handled right.
         if (isTemperatureReading(r.LcdFlags))
-            ApplyTemperatureUnit(state.settings, state.tables, r);
-        ApplyFrequencyAdapter(state.settings, r);
+            ApplyTemperatureUnit(state.context.settings, state.context.tables, r);
+        ApplyFrequencyAdapter(state.context.settings, r);
     }
 
     PacketOutcome outcome;
     outcome.accepted = true;
-    outcome.fullScaleChanged = DeriveUnit(state.settings, r);
+    outcome.fullScaleChanged = DeriveUnit(state.context.settings, r);
 
     if ((r.Reading * previousValue <= 0 && r.Reading != previousValue) ||
         r.ReadingUnit != previousUnit)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "base/state.h"
+#include "base/meterstate.h"
 #include "meter/packet.h"
 
 namespace zrm {
@@ -16,6 +16,6 @@ struct PacketOutcome {
 // One packet pass: decode, then (unless the display shows an overload) the
 // temperature step for a temperature reading and the frequency adapter step,
 // the unit derivation, ScaleChanged, LastValue and NeedlePercent.
-PacketOutcome AcquireReading(State& state, const Packet& packet);
+PacketOutcome AcquireReading(MeterState& state, const Packet& packet);
 
 } // namespace zrm

@@ -47,8 +47,11 @@ std::int16_t wholeSecondsFromText(std::string_view text) {
                                          : value);
 }
 
-bool runTimeReached(std::string_view timeText, MonotonicTime start, MonotonicTime now) {
-    const std::int64_t limit = leadingWholeNumber(timeText);
+std::int64_t runTimeFromText(std::string_view text) {
+    return leadingWholeNumber(text);
+}
+
+bool runTimeReached(std::int64_t limit, MonotonicTime start, MonotonicTime now) {
     if (limit <= 0)
         return false;
     return (now - start).count() >= limit + 1;

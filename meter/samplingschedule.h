@@ -23,9 +23,12 @@ MonotonicTime scheduleFrom(MonotonicTime now, std::int16_t interval);
 // within the 16-bit range of SampleInterval.
 std::int16_t wholeSecondsFromText(std::string_view text);
 
-// Whether a run with "Continue" ticked and `timeText` seconds of run time has
+// The run time a Time box gives: the whole number at its start ("" → 0).
+std::int64_t runTimeFromText(std::string_view text);
+
+// Whether a run with "Continue" ticked and `runTime` seconds of run time has
 // reached its end: the whole seconds since the start are at least the run time
 // plus one. A run time of 0 or less means no limit.
-bool runTimeReached(std::string_view timeText, MonotonicTime start, MonotonicTime now);
+bool runTimeReached(std::int64_t runTime, MonotonicTime start, MonotonicTime now);
 
 } // namespace zrm

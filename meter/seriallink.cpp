@@ -1,7 +1,7 @@
 #include "meter/seriallink.h"
 
 #include "base/inifile.h"
-#include "base/state.h"
+#include "base/meterstate.h"
 #include "meter/deviceaccess.h"
 #include "meter/linkwatch.h"
 #include "meter/portkeys.h"

@@ -43,7 +43,7 @@ class LogoLabel : public QLabel {
 
 } // namespace
 
-AnalogMeterView::AnalogMeterView(State& state, QWidget* parent)
+AnalogMeterView::AnalogMeterView(MeterState& state, QWidget* parent)
     : QWidget(parent), m_state(state), m_logo(new LogoLabel(this)),
       m_needle(state.reading.NeedlePercent),
       m_redraw(std::chrono::milliseconds(200), [this] { showDial(); }) {
@@ -130,8 +130,8 @@ AnalogMeterView::DialKey AnalogMeterView::dialKey() const {
             r.Reading < 0,
             r.ReadingUnit,
             r.TempUnitLetter,
-            m_state.branding.CompanyName,
-            m_state.branding.WebAddress,
+            m_state.context.branding.CompanyName,
+            m_state.context.branding.WebAddress,
             m_fore.rgba(),
             m_back.rgba()};
 }
@@ -174,7 +174,7 @@ void AnalogMeterView::drawDial(const DialKey& key) {
     // Without a needle: it is drawn over the picture at every paint.
     const double noNeedle = std::numeric_limits<double>::quiet_NaN();
     const std::vector<DialItem> items =
-        analogDialDrawing(area, m_state.reading, m_state.branding, noNeedle, metrics);
+        analogDialDrawing(area, m_state.reading, m_state.context.branding, noNeedle, metrics);
     probePainter.end();
 
     ShapesKey shapesKey{key.size, ratio, key.fore, key.back, {}};

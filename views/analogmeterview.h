@@ -1,6 +1,6 @@
 #pragma once
 
-#include "base/state.h"
+#include "base/meterstate.h"
 #include "views/analogdial.h"
 #include "views/pacer.h"
 #include "views/textcache.h"
@@ -42,7 +42,7 @@ class AnalogMeterView : public QWidget {
 
     // Reads NeedlePercent, AnalogFullScale, Reading, ReadingUnit,
     // TempUnitLetter and the branding texts; writes NeedleLast.
-    AnalogMeterView(State& state, QWidget* parent = nullptr);
+    AnalogMeterView(MeterState& state, QWidget* parent = nullptr);
 
     // The per-packet update: the needle moves to NeedlePercent.
     void DrawAnalogMeter();
@@ -83,7 +83,7 @@ class AnalogMeterView : public QWidget {
     // The widget pixels a needle moving between two places can touch.
     QRegion needleRegion(double from, double to) const;
 
-    State& m_state;
+    MeterState& m_state;
     QLabel* m_logo;
     QColor m_fore{Qt::black};
     QColor m_back{Qt::white};

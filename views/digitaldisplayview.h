@@ -1,6 +1,6 @@
 #pragma once
 
-#include "base/state.h"
+#include "base/meterstate.h"
 #include "views/celltext.h"
 #include "views/digitalreading.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "base/state.h"
+#include "base/meterstate.h"
 
 #include <cstdint>
 #include <functional>

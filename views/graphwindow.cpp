@@ -71,10 +71,11 @@ TwipRect twipRect(const TwipBox& box) {
 
 } // namespace
 
-GraphWindow::GraphWindow(State& state, QWidget* mainWindow)
+GraphWindow::GraphWindow(MeterState& state, QWidget* mainWindow)
     : QWidget(mainWindow, Qt::Tool), m_state(state),
-      m_pic(new GraphPicture(
-          this, [this](QPainter& painter, const QRegion& region) { paintPicture(painter, region); })),
+      m_pic(
+          new GraphPicture(this, [this](QPainter& painter,
+                                        const QRegion& region) { paintPicture(painter, region); })),
       m_btnSet(new QPushButton(QStringLiteral("Set X Zoom"), m_pic)),
       m_btnFit(new QPushButton(QStringLiteral("Fit"), m_pic)),
       m_btnFitY(new QPushButton(QStringLiteral("Fit Y"), m_pic)), m_readout(new QLabel(m_pic)),
@@ -82,8 +83,9 @@ GraphWindow::GraphWindow(State& state, QWidget* mainWindow)
           this, mainWindow,
           {PlacementSide::Below, PlacementSide::Right, PlacementSide::Above, PlacementSide::Left}),
       m_segments(std::chrono::milliseconds(40), [this] { showNewSegments(); }),
-      m_repaint(std::chrono::milliseconds(200), [this] { repaintPicture(); },
-                std::chrono::milliseconds::zero(), Pacer::Ends::WhenSettled),
+      m_repaint(
+          std::chrono::milliseconds(200), [this] { repaintPicture(); },
+          std::chrono::milliseconds::zero(), Pacer::Ends::WhenSettled),
       m_message(messageBoxHandler(this)) {
     setObjectName(QStringLiteral("frmGraph"));
     setWindowTitle(QStringLiteral("Graph"));
@@ -161,7 +163,7 @@ QSize GraphWindow::pictureTwips() const {
 std::int32_t GraphWindow::sampleCount() const {
     const auto held = static_cast<std::int64_t>(m_state.samples.SampleValues.size()) - 1;
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(
-        std::min(m_state.settings.BufferSize, m_state.samples.FileRecordCount), 0,
+        std::min(m_state.context.settings.BufferSize, m_state.samples.FileRecordCount), 0,
         std::max<std::int64_t>(held, 0)));
 }
 
@@ -204,15 +206,15 @@ bool GraphWindow::computeFrame() {
                        m_state.reading.ActiveLimitLow,
                        m_state.reading.ActiveLimitHigh,
                        m_state.reading.UnitText,
-                       quantityLimits(m_state.settings, m_state.reading.UnitText),
+                       quantityLimits(m_state.context.settings, m_state.reading.UnitText),
                        width,
                        height,
                        layout.GraphXZoom,
                        layout.firstSample};
     if (m_frameInputs && *m_frameInputs == inputs)
         return false;
-    GraphFrame frame = zrm::DrawGraphFrame(m_state.settings, m_state.reading, layout, height,
-                                           width, 1, range);
+    GraphFrame frame = zrm::DrawGraphFrame(m_state.context.settings, m_state.reading, layout,
+                                           height, width, 1, range);
     m_frameInputs = std::move(inputs);
     const bool changed = !(layout == m_layout) || !(frame == m_frame);
     m_layout = layout;
@@ -308,7 +310,7 @@ void GraphWindow::showNewSegments() {
 }
 
 void GraphWindow::RedrawGraphForUnit() {
-    selectLimitsForUnit(m_state.settings, m_state.reading);
+    selectLimitsForUnit(m_state.context.settings, m_state.reading);
     DrawGraphFrame();
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "base/messagebox.h"
-#include "base/state.h"
+#include "base/meterstate.h"
 #include "views/graphframe.h"
 #include "views/pacer.h"
 #include "views/samplesummary.h"
@@ -64,7 +64,7 @@ class GraphWindow : public QWidget {
     Q_OBJECT
   public:
     // The main window gets the graph beside or under itself when it is shown.
-    GraphWindow(State& state, QWidget* mainWindow);
+    GraphWindow(MeterState& state, QWidget* mainWindow);
 
     void setColors(const QColor& back, const QColor& fore);
 
@@ -145,7 +145,7 @@ class GraphWindow : public QWidget {
     void setXZoom();
     std::int32_t sampleCount() const;
 
-    State& m_state;
+    MeterState& m_state;
     QWidget* m_pic;        // the drawing area
     QPushButton* m_btnSet; // "Set X Zoom"
     QPushButton* m_btnFit;

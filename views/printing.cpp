@@ -56,7 +56,8 @@ QFont printFont() {
     return QFont(QStringLiteral("Liberation Sans"), 10);
 }
 
-ListPrintResult printListOn(QPrinter& printer, const State& state, const PrintProgress& progress) {
+ListPrintResult printListOn(QPrinter& printer, const MeterState& state,
+                            const PrintProgress& progress) {
     ListPrintResult result;
     const std::int32_t count = listPrintCount(state.samples);
     if (count == 0)
@@ -103,7 +104,7 @@ ListPrintResult printListOn(QPrinter& printer, const State& state, const PrintPr
     return result;
 }
 
-GraphPrintResult printGraphOn(QPrinter& printer, State& state, double zoomRate,
+GraphPrintResult printGraphOn(QPrinter& printer, MeterState& state, double zoomRate,
                               const ScreenGraph& screen) {
     GraphPrintResult result;
     const double scale = Canvas::pixelsPerTwip(printer);
@@ -111,7 +112,7 @@ GraphPrintResult printGraphOn(QPrinter& printer, State& state, double zoomRate,
     result.height =
         graphPrintHeight(result.width, zoomRate, screen.pictureHeight, screen.pictureWidth);
 
-    selectLimitsForUnit(state.settings, state.reading);
+    selectLimitsForUnit(state.context.settings, state.reading);
     if (screen.drawFrame)
         screen.drawFrame();
 
@@ -126,7 +127,7 @@ GraphPrintResult printGraphOn(QPrinter& printer, State& state, double zoomRate,
     const Samples& samples = state.samples;
     const std::span<const double> values = samples.SampleValues;
     const auto count = static_cast<std::int32_t>(std::max<std::int64_t>(
-        0, std::min<std::int64_t>({state.settings.BufferSize, samples.FileRecordCount,
+        0, std::min<std::int64_t>({state.context.settings.BufferSize, samples.FileRecordCount,
                                    static_cast<std::int64_t>(values.size()) - 1})));
     SampleSummary summary;
     summary.update(values, count);
@@ -140,8 +141,8 @@ GraphPrintResult printGraphOn(QPrinter& printer, State& state, double zoomRate,
         range = fitYRange(summary, values, shown.first, shown.last, state.reading.ActiveLimitLow,
                           state.reading.ActiveLimitHigh);
     }
-    const GraphFrame frame = DrawGraphFrame(state.settings, state.reading, layout, result.height,
-                                            result.width, 0, range);
+    const GraphFrame frame = DrawGraphFrame(state.context.settings, state.reading, layout,
+                                            result.height, result.width, 0, range);
     paintGraphPicture(canvas, frame, layout, values, count, scale, &summary);
     // The plotting takes each sample through LastValue; the last one stays.
     const double last = count > 0 ? values[static_cast<std::size_t>(count)] : 0.0;
@@ -153,7 +154,7 @@ GraphPrintResult printGraphOn(QPrinter& printer, State& state, double zoomRate,
     return result;
 }
 
-Printing::Printing(State& state, QWidget* parent, GraphWindow* graphWindow)
+Printing::Printing(MeterState& state, QWidget* parent, GraphWindow* graphWindow)
     : QObject(parent), m_state(state), m_parent(parent), m_graphWindow(graphWindow),
 
       m_printer(std::make_unique<QPrinter>(QPrinter::HighResolution)),

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "base/messagebox.h"
-#include "base/state.h"
+#include "base/meterstate.h"
 #include "views/graphframe.h"
 
 #include <QFont>
@@ -43,7 +43,7 @@ struct ListPrintResult {
 // The list printout: one line per buffered sample (number, value in the
 // sample's own unit, time) in print zones, on a printer the caller has set
 // up. An empty buffer starts no job.
-ListPrintResult printListOn(QPrinter& printer, const State& state,
+ListPrintResult printListOn(QPrinter& printer, const MeterState& state,
                             const PrintProgress& progress = {});
 
 // What the graph printout needs of the graph window.
@@ -69,7 +69,7 @@ struct GraphPrintResult {
 // printer's margins, and every buffered sample from sample 0 on. Leaves
 // LastValue and GraphPrevValue at the last sample, as plotting them one by
 // one would.
-GraphPrintResult printGraphOn(QPrinter& printer, State& state, double zoomRate,
+GraphPrintResult printGraphOn(QPrinter& printer, MeterState& state, double zoomRate,
                               const ScreenGraph& screen);
 
 // The print commands of the File menu, on one printer kept for the session.
@@ -79,7 +79,7 @@ class Printing : public QObject {
     Q_OBJECT
   public:
     // parent owns the dialogs; graphWindow (may be null) shows the screen graph.
-    Printing(State& state, QWidget* parent, GraphWindow* graphWindow);
+    Printing(MeterState& state, QWidget* parent, GraphWindow* graphWindow);
     ~Printing() override;
 
     // Print Setup: the printer and its page, or the PDF page.
@@ -108,7 +108,7 @@ class Printing : public QObject {
     void reportFailure();
     QString askFileName();
 
-    State& m_state;
+    MeterState& m_state;
     QWidget* m_parent;
     GraphWindow* m_graphWindow;
     std::unique_ptr<QPrinter> m_printer;

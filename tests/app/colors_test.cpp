@@ -1,4 +1,5 @@
 #include "app/mainwindow.h"
+#include "app/metersession.h"
 
 #include "base/colorsettings.h"
 #include "base/inifile.h"
@@ -37,9 +38,10 @@ class MainWindowColors : public SettingsFolder {
 // The main window takes the dialog's colours: the Button row leaves "One"
 // alone and the digital fore colour reaches only the digits, points and minus.
 TEST_F(MainWindowColors, TakesTheChosenColours) {
-    State state;
-    initialiseState(state, m_dir.string());
-    MainWindow window(state);
+    AppContext context;
+    initialiseContext(context, m_dir.string());
+    MeterSession session(context, kFirstMeterName);
+    MainWindow window(session);
     window.applyColors(m_live);
     auto* one = window.findChild<QPushButton*>(QStringLiteral("dMode4"));
     auto* digital = window.findChild<QPushButton*>(QStringLiteral("dMode0"));
@@ -65,9 +67,10 @@ TEST_F(MainWindowColors, TakesTheChosenColours) {
 // shown by the boxes once enabled and by the dialog when it opens again, and
 // not overwritten by the greyed look at the next OK.
 TEST_F(MainWindowColors, TheTimeBoxColourChosenIsKeptAndShown) {
-    State state;
-    initialiseState(state, m_dir.string());
-    MainWindow window(state);
+    AppContext context;
+    initialiseContext(context, m_dir.string());
+    MeterSession session(context, kFirstMeterName);
+    MainWindow window(session);
     window.applyColors(m_live);
     auto* time = window.findChild<QWidget*>(QStringLiteral("txtTime"));
     auto* interval = window.findChild<QWidget*>(QStringLiteral("txtInterval"));
@@ -87,7 +90,7 @@ TEST_F(MainWindowColors, TheTimeBoxColourChosenIsKeptAndShown) {
     };
     pick(chosen);
     EXPECT_NE(iniText().find("\nTimeBColor=&H140AC8\n"), std::string::npos) << iniText();
-    EXPECT_EQ(state.settings.TimeBackColorText.trimmed(), "&H140AC8");
+    EXPECT_EQ(context.settings.TimeBackColorText.trimmed(), "&H140AC8");
     EXPECT_EQ(time->palette().color(QPalette::Base), greyed) << "greyed while Continue is off";
 
     EXPECT_EQ(pick(std::nullopt), chosen) << "the dialog shows the stored choice";

@@ -2,13 +2,14 @@
 // as a USB adapter is reached through its /dev/serial/by-id name: what the
 // link says while no readings come, and the run that survives an unplug.
 #include "app/acquisitionrun.h"
+#include "base/meterstate.h"
 #include "base/startup.h"
-#include "base/state.h"
 #include "files/recorder.h"
 #include "meter/deviceaccess.h"
 #include "meter/encoder.h"
 #include "meter/linkwatch.h"
 #include "meter/pseudoterminal.h"
+#include "tests/testmeter.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -38,14 +39,9 @@ using namespace std::chrono_literals;
 
 class LinkHost : public RunHost {
   public:
-    std::string time = "0";
-    std::string interval = "0";
     QStringList statuses; // every link status shown, "" when it was taken away
     QStringList messages;
 
-    bool continueTicked() const override { return true; }
-    std::string intervalText() const override { return interval; }
-    std::string timeText() const override { return time; }
     void showLinkStatus(const std::string& text) override {
         statuses << QString::fromStdString(text);
     }
@@ -96,20 +92,27 @@ class LinkTest : public ::testing::Test {
     void start(const std::string& ini = "") {
         if (!ini.empty())
             std::ofstream(home / "ZRM.ini") << "[ZRM]\n" << ini;
-        state = std::make_unique<State>();
-        initialiseState(*state, home.string());
-        state->settings.LimitUnitV = "V";
-        state->settings.LimitLowV = -10;
-        state->settings.LimitHighV = 10;
-        recorder = std::make_unique<Recorder>(*state, host);
-        run = std::make_unique<AcquisitionRun>(*state, *recorder, host);
+        make();
+        state->context.settings.LimitUnitV = "V";
+        state->context.settings.LimitLowV = -10;
+        state->context.settings.LimitHighV = 10;
         run->setPortOverride(device());
-        run->setClock([this] { return now; });
+        run->setClock([this] { return SampleTime{Instant(now.time_since_epoch()), now}; });
         // The schedule and the run time follow the same injected time.
         run->setMonotonicClock([this] { return MonotonicTime(now.time_since_epoch()); });
         run->setLinkClock([this] { return linkNow; });
         run->setLinkCheckInterval(5ms);
         ASSERT_TRUE(run->begin()) << host.messages.join("; ").toStdString();
+    }
+
+    // A run on the program folder's settings, not begun.
+    void make() {
+        context = std::make_unique<AppContext>();
+        state = std::make_unique<MeterState>(MeterState{*context});
+        test::initialise(*state, home.string());
+        recorder = std::make_unique<Recorder>(*state, host);
+        run = std::make_unique<AcquisitionRun>(*state, *recorder, host);
+        run->setConfig(config);
     }
 
     void send(double value) {
@@ -148,7 +151,9 @@ class LinkTest : public ::testing::Test {
     fs::path link;
     std::unique_ptr<PseudoTerminal> pty;
     LinkHost host;
-    std::unique_ptr<State> state;
+    RunConfig config{true, true, 0, 0};
+    std::unique_ptr<AppContext> context;
+    std::unique_ptr<MeterState> state;
     std::unique_ptr<Recorder> recorder;
     std::unique_ptr<AcquisitionRun> run;
     DateTime now = test::at(2026, 12, 5, 15, 4, 5);
@@ -265,7 +270,7 @@ TEST_F(LinkTest, UnplugAndReplugContinueTheSameRecording) {
 // Each packet carries its own number as the reading, so the samples name the
 // packets that were taken.
 TEST_F(LinkTest, AfterAReconnectTheScheduleRunsOnFromTheFirstPacket) {
-    host.interval = "2";
+    config.interval = 2;
     start();
     send(1); // starts the recording
     send(2); // the first pass takes a sample
@@ -297,7 +302,7 @@ TEST_F(LinkTest, AfterAReconnectTheScheduleRunsOnFromTheFirstPacket) {
 }
 
 TEST_F(LinkTest, StopAndTheRunTimeEndTheWaitForAnUnpluggedMeter) {
-    host.time = "5";
+    config.runTime = 5;
     start();
     send(1);
     unplug();
@@ -328,10 +333,7 @@ TEST_F(LinkTest, OpenFailuresNameTheirCause) {
     port.device = device();
     QString error;
     ASSERT_TRUE(other.open(port, &error)) << error.toStdString();
-    state = std::make_unique<State>();
-    initialiseState(*state, home.string());
-    recorder = std::make_unique<Recorder>(*state, host);
-    run = std::make_unique<AcquisitionRun>(*state, *recorder, host);
+    make();
     run->setPortOverride(device());
     EXPECT_FALSE(run->begin());
     other.close();

@@ -1,6 +1,7 @@
 #include "app/mainwindow.h"
+#include "app/metersession.h"
+#include "base/meterstate.h"
 #include "base/startup.h"
-#include "base/state.h"
 #include "dialogs/aboutdialog.h"
 #include "files/branding.h"
 #include "meter/demometer.h"
@@ -51,11 +52,26 @@ class MainWindowTest : public ::testing::Test {
     }
 
     bool start() {
-        state = std::make_unique<State>();
-        initialiseState(*state, home.string());
-        window = std::make_unique<MainWindow>(*state);
+        window.reset(); // the window and session of an earlier start go first
+        session.reset();
+        context = std::make_unique<AppContext>();
+        initialiseContext(*context, home.string());
+        session = std::make_unique<MeterSession>(*context, kFirstMeterName);
+        state = &session->state();
+        window = std::make_unique<MainWindow>(*session);
         window->setMessageHandler([this](const QString& text) { messages << text; });
         return window->load();
+    }
+
+    // Begins a run on a pseudo-terminal that sends nothing: the run waits
+    // for its first packet, as long as the test needs.
+    void beginWaiting() {
+        std::string reason;
+        auto opened = PseudoTerminal::open(&reason);
+        ASSERT_TRUE(opened) << reason;
+        silentMeter = std::make_unique<PseudoTerminal>(std::move(*opened));
+        window->setPortOverride(QString::fromStdString(silentMeter->slavePath()));
+        ASSERT_TRUE(window->run().begin()) << messages.join("; ").toStdString();
     }
 
     QAction* action(const char* name) {
@@ -66,7 +82,10 @@ class MainWindowTest : public ::testing::Test {
     }
 
     fs::path home;
-    std::unique_ptr<State> state;
+    std::unique_ptr<AppContext> context;
+    std::unique_ptr<MeterSession> session;
+    MeterState* state = nullptr;
+    std::unique_ptr<PseudoTerminal> silentMeter;
     std::unique_ptr<MainWindow> window;
     QStringList messages;
 };
@@ -75,20 +94,22 @@ TEST_F(MainWindowTest, LoadCreatesDataFolderAndReadsBrandingAndDefaultColours) {
     writeBranding();
     ASSERT_TRUE(start());
     EXPECT_TRUE(fs::is_directory(home / "data"));
-    EXPECT_EQ(state->branding.CompanyName, "Acme Meters");
-    EXPECT_EQ(state->branding.WebAddress, "acme.example");
+    EXPECT_EQ(state->context.branding.CompanyName, "Acme Meters");
+    EXPECT_EQ(state->context.branding.WebAddress, "acme.example");
     EXPECT_EQ(window->colors()[ColorSlot::Back], 0x808080u);
     EXPECT_EQ(window->colors()[ColorSlot::Button], 0xFFC0C0u);
-    EXPECT_EQ(state->settings.TimeBackColorText.trimmed(), "&HC0FFC0");
+    EXPECT_EQ(state->context.settings.TimeBackColorText.trimmed(), "&HC0FFC0");
     EXPECT_TRUE(messages.isEmpty());
     EXPECT_FALSE(fs::exists(home / "ZRM.ini")); // nothing written at start-up
 }
 
 TEST_F(MainWindowTest, AMissingProgramFolderIsNotCreated) {
     const fs::path missing = home / "typo";
-    state = std::make_unique<State>();
-    initialiseState(*state, missing.string());
-    window = std::make_unique<MainWindow>(*state);
+    context = std::make_unique<AppContext>();
+    initialiseContext(*context, missing.string());
+    session = std::make_unique<MeterSession>(*context, kFirstMeterName);
+    state = &session->state();
+    window = std::make_unique<MainWindow>(*session);
     window->setMessageHandler([this](const QString& text) { messages << text; });
     EXPECT_FALSE(window->load());
     EXPECT_EQ(messages, QStringList{"File ZRM.INF not found!"});
@@ -166,7 +187,7 @@ TEST_F(MainWindowTest, OversizedSettingsFileGivesDefaultsAndAMessage) {
     std::ofstream(home / "ZRM.ini", std::ios::binary)
         << "[ZRM]\r\nvFileSize=5\r\nBackColor=&HFF\r\n;" << std::string(2'000'000, 'x');
     ASSERT_TRUE(start());
-    EXPECT_EQ(state->settings.BufferSize, 1000);
+    EXPECT_EQ(state->context.settings.BufferSize, 1000);
     EXPECT_EQ(window->colors()[ColorSlot::Back], 0x808080u);
     EXPECT_EQ(messages, QStringList{QStringLiteral("The settings file %1 cannot be read: The file "
                                                    "is larger than 1 MB. ZRM uses the default "
@@ -187,7 +208,7 @@ TEST_F(MainWindowTest, GuardedCommandsRefuseDuringARun) {
         QObject::connect(window.get(), signal, [&] { ++emitted; });
     }
 
-    state->run.Running = true;
+    beginWaiting();
     const char* guardedCommands[] = {"menu_open",   "menu_save",  "menu_prints", "menu_printl",
                                      "menu_printg", "menu_list",  "menu_graph",  "menu_port",
                                      "menu_config", "menu_color", "menu_about"};
@@ -209,7 +230,7 @@ TEST_F(MainWindowTest, GuardedCommandsRefuseDuringARun) {
     EXPECT_FALSE(window->digitalView()->isVisible());
     EXPECT_FALSE(window->analogView()->isVisible());
 
-    state->run.Running = false;
+    window->run().stop();
     for (const char* name : {"menu_open", "menu_save", "menu_prints", "menu_printl", "menu_printg",
                              "menu_port", "menu_config", "menu_color"})
         action(name)->trigger();
@@ -245,7 +266,7 @@ TEST_F(MainWindowTest, OneRecordsOnlyDuringARun) {
     one->click();
     EXPECT_EQ(requests, 0);
     EXPECT_FALSE(state->run.OneSampleRequest);
-    state->run.Running = true;
+    beginWaiting();
     one->click(); // the run takes the request (and, having no recording yet, drops it)
     EXPECT_EQ(requests, 1);
 }
@@ -509,7 +530,8 @@ TEST_F(MainWindowTest, StatisticsShowTwiceASecondAndEndOnTheLastReading) {
     const StatisticsPanels last = statisticsPanels(state->stats, state->reading.UnitText);
     EXPECT_TRUE(test::waitFor([&] {
         return window->panelText(4) == QString::fromStdString(last.average);
-    })) << window->panelText(4).toStdString() << " for " << last.average;
+    })) << window->panelText(4).toStdString()
+        << " for " << last.average;
     EXPECT_EQ(window->panelText(2), QString::fromStdString(last.min));
     EXPECT_EQ(window->panelText(3), QString::fromStdString(last.max));
 }

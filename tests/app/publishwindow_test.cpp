@@ -1,7 +1,8 @@
 #include "app/mainwindow.h"
+#include "app/metersession.h"
 #include "base/inifile.h"
+#include "base/meterstate.h"
 #include "base/startup.h"
-#include "base/state.h"
 #include "files/branding.h"
 #include "files/passwordfile.h"
 #include "files/publishsettings.h"
@@ -51,9 +52,13 @@ class PublishWindowTest : public ::testing::Test {
         ASSERT_EQ(writePublishSettings(ini, publish), "");
         // Limits that fit the duty cycle, so no range error takes panel 1.
         ASSERT_EQ(IniFile(ini, "ZRM").writeText("vP_h", "100"), "");
-        state = std::make_unique<State>();
-        initialiseState(*state, home.string());
-        window = std::make_unique<MainWindow>(*state);
+        window.reset(); // the window and session of an earlier start go first
+        session.reset();
+        context = std::make_unique<AppContext>();
+        initialiseContext(*context, home.string());
+        session = std::make_unique<MeterSession>(*context, kFirstMeterName);
+        state = &session->state();
+        window = std::make_unique<MainWindow>(*session);
         window->setMessageHandler([this](const QString& text) { messages << text; });
         // Each run here replaces the last one without saving it.
         window->setUnsavedQuestion([] { return UnsavedAnswer::Discard; });
@@ -70,7 +75,9 @@ class PublishWindowTest : public ::testing::Test {
     fs::path home = test::makeTempFolder("zrm-publish-window");
     fs::path brokerFolder = test::makeTempFolder("zrm-broker");
     DemoMeter meter{nullptr, "duty"};
-    std::unique_ptr<State> state;
+    std::unique_ptr<AppContext> context;
+    std::unique_ptr<MeterSession> session;
+    MeterState* state = nullptr;
     std::unique_ptr<MainWindow> window;
     QStringList messages;
 };
@@ -155,10 +162,10 @@ TEST_F(PublishWindowTest, PublishIsInTheOptionMenuAndRefusesDuringARun) {
     QAction* item = window->findChild<QAction*>(QStringLiteral("menu_publish"));
     ASSERT_NE(item, nullptr);
     EXPECT_EQ(item->text(), "P&ublish...");
-    state->run.Running = true;
+    ASSERT_TRUE(window->run().begin()) << messages.join("; ").toStdString();
     item->trigger();
     EXPECT_EQ(messages, QStringList{"Please stop first!"});
-    state->run.Running = false;
+    window->run().stop();
 }
 
 } // namespace

@@ -2,8 +2,9 @@
 // survives a Begin that records nothing, and is never thrown away without the
 // user's word, neither by Begin nor by the end of the program.
 #include "app/mainwindow.h"
+#include "app/metersession.h"
+#include "base/meterstate.h"
 #include "base/startup.h"
-#include "base/state.h"
 #include "files/branding.h"
 #include "files/recorder.h"
 #include "files/savecommand.h"
@@ -83,10 +84,13 @@ class RecordingSafetyTest : public ::testing::Test {
 
     // A window as the program starts it on the folder.
     void openWindow() {
-        window.reset();
-        state = std::make_unique<State>();
-        initialiseState(*state, home.string());
-        window = std::make_unique<MainWindow>(*state);
+        window.reset(); // the window and session of an earlier start go first
+        session.reset();
+        context = std::make_unique<AppContext>();
+        initialiseContext(*context, home.string());
+        session = std::make_unique<MeterSession>(*context, kFirstMeterName);
+        state = &session->state();
+        window = std::make_unique<MainWindow>(*session);
         window->setMessageHandler([this](const QString& text) { messages << text; });
         window->setUnsavedQuestion([this] {
             ++questions;
@@ -173,7 +177,9 @@ class RecordingSafetyTest : public ::testing::Test {
 
     fs::path home;
     std::unique_ptr<PseudoTerminal> pty;
-    std::unique_ptr<State> state;
+    std::unique_ptr<AppContext> context;
+    std::unique_ptr<MeterSession> session;
+    MeterState* state = nullptr;
     std::unique_ptr<MainWindow> window;
     QStringList messages;
     UnsavedAnswer answer = UnsavedAnswer::Discard;

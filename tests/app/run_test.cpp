@@ -2,11 +2,12 @@
 // side travel through the tty to the program's serial port, the run and the
 // recorder, and end up in the log files.
 #include "app/acquisitionrun.h"
+#include "base/meterstate.h"
 #include "base/startup.h"
-#include "base/state.h"
 #include "files/recorder.h"
 #include "meter/encoder.h"
 #include "meter/pseudoterminal.h"
+#include "tests/testmeter.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -37,19 +38,11 @@ using namespace std::chrono_literals;
 
 class FakeHost : public RunHost {
   public:
-    bool continueOn = true;
-    std::string interval = "0";
-    std::string time = "0";
     QStringList messages;
     QStringList linkStatus; // every status shown, "" for a cleared one
     std::vector<std::string> rows;
-    int readingsShown = 0;
     StatisticsPanels panels;
 
-    bool continueTicked() const override { return continueOn; }
-    std::string intervalText() const override { return interval; }
-    std::string timeText() const override { return time; }
-    void showReading(const PacketOutcome&) override { ++readingsShown; }
     void showStatistics(const StatisticsPanels& p) override { panels = p; }
     void showLinkStatus(const std::string& text) override {
         linkStatus << QString::fromStdString(text);
@@ -78,17 +71,24 @@ class RunTest : public ::testing::Test {
     void start(const std::string& ini = "") {
         if (!ini.empty())
             std::ofstream(home / "ZRM.ini") << "[ZRM]\n" << ini;
-        state = std::make_unique<State>();
-        initialiseState(*state, home.string());
-        state->settings.LimitUnitV = "V";
-        state->settings.LimitLowV = -10;
-        state->settings.LimitHighV = 10;
-        recorder = std::make_unique<Recorder>(*state, host);
-        run = std::make_unique<AcquisitionRun>(*state, *recorder, host);
+        make();
+        state->context.settings.LimitUnitV = "V";
+        state->context.settings.LimitLowV = -10;
+        state->context.settings.LimitHighV = 10;
         run->setPortOverride(QString::fromStdString(pty->slavePath()));
-        run->setClock([this] { return now; });
+        run->setClock([this] { return SampleTime{Instant(now.time_since_epoch()), now}; });
         run->setMonotonicClock([this] { return steady; });
         ASSERT_TRUE(run->begin()) << host.messages.join("; ").toStdString();
+    }
+
+    // A run on the program folder's settings, not begun.
+    void make() {
+        context = std::make_unique<AppContext>();
+        state = std::make_unique<MeterState>(MeterState{*context});
+        test::initialise(*state, home.string());
+        recorder = std::make_unique<Recorder>(*state, host);
+        run = std::make_unique<AcquisitionRun>(*state, *recorder, host);
+        run->setConfig(config);
     }
 
     // Sends one packet and waits until the run has taken it.
@@ -117,7 +117,9 @@ class RunTest : public ::testing::Test {
     fs::path home;
     std::unique_ptr<PseudoTerminal> pty;
     FakeHost host;
-    std::unique_ptr<State> state;
+    RunConfig config{true, true, 0, 0};
+    std::unique_ptr<AppContext> context;
+    std::unique_ptr<MeterState> state;
     std::unique_ptr<Recorder> recorder;
     std::unique_ptr<AcquisitionRun> run;
     DateTime now = std::chrono::local_days{std::chrono::year{2026} / 12 / 5} + 15h + 4min + 5s;
@@ -185,7 +187,7 @@ TEST_F(RunTest, BuffersHoldTheSamplesRecordedNotTheFileSize) {
 }
 
 TEST_F(RunTest, OneRecordsASingleSampleWithoutContinue) {
-    host.continueOn = false;
+    config.continueTicked = false;
     start();
     send(1);
     send(2);
@@ -199,8 +201,8 @@ TEST_F(RunTest, OneRecordsASingleSampleWithoutContinue) {
 }
 
 TEST_F(RunTest, FixedRateScheduleAndRunTimeLimitFollowTheClock) {
-    host.interval = "5";
-    host.time = "12";
+    config.interval = 5;
+    config.runTime = 12;
     start();
     send(1); // start at t = 0
     int recorded = 0;
@@ -218,12 +220,12 @@ TEST_F(RunTest, FixedRateScheduleAndRunTimeLimitFollowTheClock) {
     // 12 s of run time: the pass at 13 whole seconds ends the run.
     EXPECT_EQ(run->phase(), AcquisitionRun::Phase::Idle);
     EXPECT_EQ(steady - state->run.StartTime, 13s);
-    EXPECT_FALSE(state->run.Running);
+    EXPECT_FALSE(run->running());
 }
 
 TEST_F(RunTest, WallClockStepsMoveTheTimeStampsButNotTheSchedule) {
-    host.interval = "5";
-    host.time = "20";
+    config.interval = 5;
+    config.runTime = 20;
     start();
     send(1); // start
     int recorded = 0;
@@ -272,7 +274,7 @@ TEST_F(RunTest, VanishedPortEndsTheRunKeepingTheRecords) {
     const QString device = QString::fromStdString(pty->slavePath());
     pty.reset(); // the other end goes away
     ASSERT_TRUE(waitFor([&] { return run->phase() == AcquisitionRun::Phase::Idle; }));
-    EXPECT_FALSE(state->run.Running);
+    EXPECT_FALSE(run->running());
     EXPECT_TRUE(state->samples.LogFileClosed);
     ASSERT_EQ(host.messages.size(), 1);
     EXPECT_EQ(host.messages[0],
@@ -281,15 +283,11 @@ TEST_F(RunTest, VanishedPortEndsTheRunKeepingTheRecords) {
 }
 
 TEST_F(RunTest, PortThatCannotBeOpenedLeavesTheProgramIdle) {
-    state = std::make_unique<State>();
-    initialiseState(*state, home.string());
-    recorder = std::make_unique<Recorder>(*state, host);
-    run = std::make_unique<AcquisitionRun>(*state, *recorder, host);
+    make();
     run->setPortOverride(QStringLiteral("/dev/zrm-no-such-port"));
     EXPECT_FALSE(run->begin());
     EXPECT_EQ(run->phase(), AcquisitionRun::Phase::Idle);
-    EXPECT_FALSE(state->run.Running);
-    EXPECT_TRUE(state->run.StopFlag);
+    EXPECT_FALSE(run->running());
     ASSERT_EQ(host.messages.size(), 1);
     EXPECT_TRUE(host.messages[0].contains("/dev/zrm-no-such-port"))
         << host.messages[0].toStdString();
@@ -300,10 +298,7 @@ TEST_F(RunTest, PortThatCannotBeOpenedLeavesTheProgramIdle) {
 TEST_F(RunTest, DataFolderThatCannotBeWrittenStopsTheRunWithAMessage) {
     const QString data = QString::fromStdString((home / "data").string());
     std::ofstream(home / "data") << "a file where the folder should be";
-    state = std::make_unique<State>();
-    initialiseState(*state, home.string());
-    recorder = std::make_unique<Recorder>(*state, host);
-    run = std::make_unique<AcquisitionRun>(*state, *recorder, host);
+    make();
     run->setPortOverride(QString::fromStdString(pty->slavePath()));
     EXPECT_FALSE(run->begin());
     EXPECT_EQ(run->phase(), AcquisitionRun::Phase::Idle);
@@ -326,10 +321,11 @@ TEST_F(RunTest, DataFolderThatCannotBeWrittenStopsTheRunWithAMessage) {
 TEST_F(RunTest, PortSettingsComeFromTheSettingsFileAtEveryBegin) {
     std::ofstream(home / "ZRM.ini")
         << "[ZRM]\nCOM=3\nBaud=9600\nParity=Even\nDataBit=7\nStopBit=2\n";
-    state = std::make_unique<State>();
-    initialiseState(*state, home.string());
+    context = std::make_unique<AppContext>();
+    state = std::make_unique<MeterState>(MeterState{*context});
+    test::initialise(*state, home.string());
     QString error;
-    const PortSettings port = readPortSettings(state->settings, &error);
+    const PortSettings port = readPortSettings(state->context.settings, &error);
     EXPECT_TRUE(error.isEmpty());
     EXPECT_EQ(port.device, "/dev/ttyS2");
     EXPECT_EQ(port.lineText, "9600,E,7,2");
@@ -337,21 +333,18 @@ TEST_F(RunTest, PortSettingsComeFromTheSettingsFileAtEveryBegin) {
     EXPECT_EQ(port.parity, QSerialPort::EvenParity);
 
     std::ofstream(home / "ZRM.ini") << "[ZRM]\nDevice=" << pty->slavePath() << "\nBaud=fast\n";
-    readPortSettings(state->settings, &error);
+    readPortSettings(state->context.settings, &error);
     EXPECT_TRUE(error.contains("fast")) << error.toStdString();
 
     std::ofstream(home / "ZRM.ini") << "[ZRM]\nCOM=0\n";
-    readPortSettings(state->settings, &error);
+    readPortSettings(state->context.settings, &error);
     EXPECT_TRUE(error.contains("COM0")) << error.toStdString();
 }
 
 TEST_F(RunTest, BeginOpensThePortWithTheStoredLineSettings) {
     std::ofstream(home / "ZRM.ini") << "[ZRM]\nCOM=3\nDevice=" << pty->slavePath()
                                     << "\nBaud=9600\nParity=None\nDataBit=8\nStopBit=1\n";
-    state = std::make_unique<State>();
-    initialiseState(*state, home.string());
-    recorder = std::make_unique<Recorder>(*state, host);
-    run = std::make_unique<AcquisitionRun>(*state, *recorder, host);
+    make();
     ASSERT_TRUE(run->begin()) << host.messages.join("; ").toStdString();
     EXPECT_EQ(run->device().toStdString(), pty->slavePath());
     termios line{};

@@ -1,7 +1,8 @@
 #include "base/quantities.h"
 #include "base/startup.h"
 
-#include "base/state.h"
+#include "base/meterstate.h"
+#include "tests/testmeter.h"
 
 #include "tests/support.h"
 
@@ -12,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <list>
 #include <string>
 
 namespace zrm {
@@ -24,22 +26,23 @@ class StartupTest : public ::testing::Test {
     void SetUp() override { m_folder = test::makeTempFolder("zrm-startup"); }
     void TearDown() override { fs::remove_all(m_folder); }
 
-    State startWith(const std::string& iniContent) {
+    MeterState startWith(const std::string& iniContent) {
         std::ofstream(m_folder + "/ZRM.ini", std::ios::binary) << iniContent;
         return start();
     }
-    State start(const std::string& suffix = "") {
-        State state;
-        initialiseState(state, m_folder + suffix);
+    MeterState start(const std::string& suffix = "") {
+        MeterState state{m_contexts.emplace_back()};
+        test::initialise(state, m_folder + suffix);
         return state;
     }
 
     std::string m_folder;
+    std::list<AppContext> m_contexts; // each start's own, for as long as the test runs
 };
 
 TEST_F(StartupTest, EmptyFolderStartsWithDefaults) {
     const auto state = start();
-    const Settings& s = state.settings;
+    const Settings& s = state.context.settings;
     EXPECT_EQ(s.IniSection, "ZRM");
     EXPECT_EQ(s.IniPath, m_folder + "/ZRM.ini");
     EXPECT_EQ(s.ProgramFolder, m_folder);
@@ -64,8 +67,6 @@ TEST_F(StartupTest, EmptyFolderStartsWithDefaults) {
     EXPECT_EQ(r.ActiveLimitHigh, 0);
     EXPECT_EQ(r.AnalogFullScale, 200);
 
-    EXPECT_TRUE(state.run.StopFlag);
-    EXPECT_FALSE(state.run.Running);
     EXPECT_FALSE(state.run.OneSampleRequest);
     EXPECT_FALSE(state.samples.RecordingUnsaved);
     EXPECT_EQ(state.samples.LogFileNumber, 0);
@@ -73,8 +74,8 @@ TEST_F(StartupTest, EmptyFolderStartsWithDefaults) {
     EXPECT_EQ(state.graph.GraphYZoom, 10.0);
     EXPECT_EQ(state.graph.GraphPrevValue, 0.0);
 
-    EXPECT_EQ(state.tables.KTypeTable.front().temperature, -270);
-    EXPECT_EQ(state.tables.KTypeTable.back().temperature, 1370);
+    EXPECT_EQ(state.context.tables.KTypeTable.front().temperature, -270);
+    EXPECT_EQ(state.context.tables.KTypeTable.back().temperature, 1370);
 
     EXPECT_FALSE(fs::exists(s.IniPath)) << "start-up must not write the settings file";
 }
@@ -82,12 +83,12 @@ TEST_F(StartupTest, EmptyFolderStartsWithDefaults) {
 TEST_F(StartupTest, SettingsLinesAsTheyAreWritten) {
     struct Case {
         const char* content;
-        std::function<void(const State&)> check;
+        std::function<void(const MeterState&)> check;
     };
     const Case cases[] = {
         {"[ZRM]\r\niC=1\r\nvC_l=-10\r\nvC_h=50\r\nvV_l=-99\r\n",
-         [](const State& s) {
-             EXPECT_EQ(s.settings.LimitUnitC, "F");
+         [](const MeterState& s) {
+             EXPECT_EQ(s.context.settings.LimitUnitC, "F");
              EXPECT_EQ(s.reading.TempUnitLetter, "F");
              EXPECT_EQ(s.reading.ReadingUnit, "F");
              EXPECT_EQ(s.reading.UnitText, "F");
@@ -95,41 +96,44 @@ TEST_F(StartupTest, SettingsLinesAsTheyAreWritten) {
              EXPECT_EQ(s.reading.ActiveLimitHigh, 50);
          }},
         {"[ZRM]\r\nV= 1\r\nvV_l=-20\r\n",
-         [](const State& s) {
-             EXPECT_EQ(s.settings.UnitSelV, 1);
-             EXPECT_EQ(s.settings.LimitUnitV, "V");
-             EXPECT_EQ(s.settings.LimitLowV, -20);
+         [](const MeterState& s) {
+             EXPECT_EQ(s.context.settings.UnitSelV, 1);
+             EXPECT_EQ(s.context.settings.LimitUnitV, "V");
+             EXPECT_EQ(s.context.settings.LimitLowV, -20);
          }},
         {"[ZRM]\nC_K=2\nF_A=1\n",
-         [](const State& s) {
-             EXPECT_TRUE(s.settings.TempKType);
-             EXPECT_TRUE(s.settings.FreqAdapter);
+         [](const MeterState& s) {
+             EXPECT_TRUE(s.context.settings.TempKType);
+             EXPECT_TRUE(s.context.settings.FreqAdapter);
          }},
         {"[ZRM]\nC_K=0\nF_A=-1\n",
-         [](const State& s) {
-             EXPECT_FALSE(s.settings.TempKType);
-             EXPECT_FALSE(s.settings.FreqAdapter);
+         [](const MeterState& s) {
+             EXPECT_FALSE(s.context.settings.TempKType);
+             EXPECT_FALSE(s.context.settings.FreqAdapter);
          }},
         {"[ZRM]\nO=3\nHz=2\niC=-1\n",
-         [](const State& s) {
-             EXPECT_EQ(s.settings.UnitSelO, 3);
-             EXPECT_EQ(s.settings.LimitUnitO, "");
-             EXPECT_EQ(s.settings.LimitUnitHz, "MHz");
-             EXPECT_EQ(s.settings.LimitUnitC, "");
+         [](const MeterState& s) {
+             EXPECT_EQ(s.context.settings.UnitSelO, 3);
+             EXPECT_EQ(s.context.settings.LimitUnitO, "");
+             EXPECT_EQ(s.context.settings.LimitUnitHz, "MHz");
+             EXPECT_EQ(s.context.settings.LimitUnitC, "");
              EXPECT_EQ(s.reading.UnitText, "");
-             EXPECT_EQ(s.settings.LimitUnitV, "mV");
-             EXPECT_EQ(s.settings.LimitUnitA, "mA");
-             EXPECT_EQ(s.settings.LimitUnitF, "nF");
+             EXPECT_EQ(s.context.settings.LimitUnitV, "mV");
+             EXPECT_EQ(s.context.settings.LimitUnitA, "mA");
+             EXPECT_EQ(s.context.settings.LimitUnitF, "nF");
          }},
-        {"[ZRM]\nBaud=\n", [](const State& s) { EXPECT_EQ(s.settings.BaudText.trimmed(), ""); }},
+        {"[ZRM]\nBaud=\n",
+         [](const MeterState& s) { EXPECT_EQ(s.context.settings.BaudText.trimmed(), ""); }},
         {"[ZRM]\nBaud=12345678901234567890123\n",
-         [](const State& s) { EXPECT_EQ(s.settings.BaudText.str(), "1234567890123456789 "); }},
+         [](const MeterState& s) {
+             EXPECT_EQ(s.context.settings.BaudText.str(), "1234567890123456789 ");
+         }},
         {"[zRm]\nbaud=9600\nv=1\nO=2\nvfilesize= 250\n",
-         [](const State& s) {
-             EXPECT_EQ(s.settings.BaudText.trimmed(), "9600");
-             EXPECT_EQ(s.settings.LimitUnitV, "V");
-             EXPECT_EQ(s.settings.LimitUnitO, "Mohm");
-             EXPECT_EQ(s.settings.BufferSize, 250);
+         [](const MeterState& s) {
+             EXPECT_EQ(s.context.settings.BaudText.trimmed(), "9600");
+             EXPECT_EQ(s.context.settings.LimitUnitV, "V");
+             EXPECT_EQ(s.context.settings.LimitUnitO, "Mohm");
+             EXPECT_EQ(s.context.settings.BufferSize, 250);
          }},
     };
     for (const Case& c : cases) {
@@ -143,7 +147,7 @@ TEST_F(StartupTest, EachLimitKeyFillsItsOwnField) {
         startWith("[ZRM]\n"
                   "vV_l=1\nvA_l=2\nvF_l=3\nvO_l=4\nvHz_l=5\nvP_l=6\nvC_l=7\n"
                   "vV_h=11\nvA_h=12\nvF_h=13\nvO_h=14\nvHz_h=15\nvP_h=16\nvC_h=17\n");
-    const Settings& s = state.settings;
+    const Settings& s = state.context.settings;
     EXPECT_EQ(s.LimitLowV, 1);
     EXPECT_EQ(s.LimitLowA, 2);
     EXPECT_EQ(s.LimitLowF, 3);
@@ -165,7 +169,7 @@ TEST_F(StartupTest, EachLimitKeyFillsItsOwnField) {
 TEST_F(StartupTest, OutOfRangeValuesAreClampedNotWrapped) {
     const auto state = startWith("[ZRM]\nV=65537\nA=-65535\nvV_l=-40000\nvV_h=40000\n"
                                  "vC_h=99999999999999\nvC_l=-32768\n");
-    const Settings& s = state.settings;
+    const Settings& s = state.context.settings;
     // Wrapped to 16 bits, 65537 would be 1 and select "V"; -65535 would be 1 too.
     EXPECT_EQ(s.UnitSelV, 32767);
     EXPECT_EQ(s.LimitUnitV, "");
@@ -192,14 +196,15 @@ TEST_F(StartupTest, FileSizeIsKeptWithinBounds) {
         {"99999999999999999999", kMaxBufferSize},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(startWith(std::string("[ZRM]\nvFileSize=") + c.text + "\n").settings.BufferSize,
-                  c.expected)
+        EXPECT_EQ(
+            startWith(std::string("[ZRM]\nvFileSize=") + c.text + "\n").context.settings.BufferSize,
+            c.expected)
             << c.text;
     }
 }
 
 TEST_F(StartupTest, SettingsPathJoinsTheFolderOnce) {
-    EXPECT_EQ(start("/").settings.IniPath, m_folder + "/ZRM.ini");
+    EXPECT_EQ(start("/").context.settings.IniPath, m_folder + "/ZRM.ini");
 }
 
 TEST(LimitUnitText, NamesEachChoiceAndNothingElse) {

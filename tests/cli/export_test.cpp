@@ -30,8 +30,8 @@ class Export : public ::testing::Test {
   protected:
     void SetUp() override {
         home = test::makeTempFolder("zrm-export");
-        state.settings.ProgramFolder = home.string();
-        state.settings.BufferSize = 2;
+        state.context.settings.ProgramFolder = home.string();
+        state.context.settings.BufferSize = 2;
         state.samples.SampleValues.assign(3, 0.0);
         state.samples.SampleTimes.assign(3, DateTime{});
         state.samples.SampleAC.assign(3, 0);
@@ -68,7 +68,8 @@ class Export : public ::testing::Test {
 
     const test::ZoneGuard zone{test::kBerlinZone};
     fs::path home;
-    State state;
+    AppContext stateContext;
+    MeterState state{stateContext};
     cli::Args parts;
     std::ostringstream out, err;
 };

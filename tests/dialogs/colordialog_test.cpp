@@ -1,7 +1,7 @@
 #include "base/colorsettings.h"
 #include "base/inifile.h"
+#include "base/meterstate.h"
 #include "base/startup.h"
-#include "base/state.h"
 #include "dialogs/colordialog.h"
 #include "settingsfolder.h"
 #include "views/digitaldisplayview.h"

@@ -6,6 +6,7 @@
 #include "dialogs/portdialog.h"
 #include "dialogs/publishdialog.h"
 #include "settingsfolder.h"
+#include "tests/testmeter.h"
 
 #include <QApplication>
 
@@ -45,14 +46,15 @@ std::vector<QString> layoutFaults(QWidget* parent) {
 class DialogLayout : public SettingsFolder {};
 
 TEST_F(DialogLayout, NoControlOverlapsAnother) {
-    State state;
-    initialiseState(state, m_dir.string());
-    const ColorSettings colors = readColorSettings(IniFile(state.settings));
+    AppContext stateContext;
+    MeterState state{stateContext};
+    test::initialise(state, m_dir.string());
+    const ColorSettings colors = readColorSettings(IniFile(state.context.settings));
     const std::function<std::unique_ptr<QDialog>()> dialogs[] = {
-        [&] { return std::make_unique<PortDialog>(state.settings); },
+        [&] { return std::make_unique<PortDialog>(state.context.settings); },
         [&] { return std::make_unique<OptionsDialog>(state); },
-        [&] { return std::make_unique<ColorDialog>(state.settings, colors); },
-        [&] { return std::make_unique<PublishDialog>(state.settings); },
+        [&] { return std::make_unique<ColorDialog>(state.context.settings, colors); },
+        [&] { return std::make_unique<PublishDialog>(state.context.settings); },
     };
     for (const auto& make : dialogs) {
         const std::unique_ptr<QDialog> dialog = make();

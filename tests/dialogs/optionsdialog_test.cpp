@@ -2,6 +2,7 @@
 #include "dialogs/optionsdialog.h"
 #include "dialogs/optionsrules.h"
 #include "settingsfolder.h"
+#include "tests/testmeter.h"
 #include "views/graphframe.h"
 
 #include <QApplication>
@@ -37,7 +38,7 @@ class OptionsDialogTest : public SettingsFolder {
   protected:
     void SetUp() override {
         SettingsFolder::SetUp();
-        initialiseState(m_state, m_dir.string());
+        test::initialise(m_state, m_dir.string());
     }
 
     std::unique_ptr<OptionsDialog> openDialog() {
@@ -65,21 +66,23 @@ class OptionsDialogTest : public SettingsFolder {
         return m_messages;
     }
 
-    State m_state;
+    AppContext m_stateContext;
+
+    MeterState m_state{m_stateContext};
     int m_redraws = 0;
     int m_accepted = 0;
 };
 
 TEST_F(OptionsDialogTest, OpensWithTheStateRecord) {
-    m_state.settings.UnitSelV = 1;
-    m_state.settings.UnitSelO = 2;
-    m_state.settings.UnitSelC = 1;
-    m_state.settings.UnitSelHz = 7; // from a hand-edited file: no option stands for it
-    m_state.settings.LimitUnitHz = "";
-    m_state.settings.LimitLowV = -5;
-    m_state.settings.LimitHighV = 20;
-    m_state.settings.BufferSize = 250;
-    m_state.settings.TempKType = true;
+    m_state.context.settings.UnitSelV = 1;
+    m_state.context.settings.UnitSelO = 2;
+    m_state.context.settings.UnitSelC = 1;
+    m_state.context.settings.UnitSelHz = 7; // from a hand-edited file: no option stands for it
+    m_state.context.settings.LimitUnitHz = "";
+    m_state.context.settings.LimitLowV = -5;
+    m_state.context.settings.LimitHighV = 20;
+    m_state.context.settings.BufferSize = 250;
+    m_state.context.settings.TempKType = true;
     auto dialog = openDialog();
 
     EXPECT_EQ(dialog->windowTitle(), "Option");
@@ -106,7 +109,7 @@ TEST_F(OptionsDialogTest, OpensWithTheStateRecord) {
     setPassingLimits(*dialog);
     EXPECT_TRUE(clickOk(*dialog).empty());
     EXPECT_NE(iniText().find("Hz= 7\n"), std::string::npos);
-    EXPECT_EQ(m_state.settings.LimitUnitHz, "");
+    EXPECT_EQ(m_state.context.settings.LimitUnitHz, "");
 }
 
 TEST_F(OptionsDialogTest, AllZeroLimitsFailOnVoltageAndKeepTheDialogOpen) {
@@ -151,8 +154,8 @@ TEST_F(OptionsDialogTest, TwoFailingQuantitiesAreReportedInTurn) {
     EXPECT_TRUE(clickOk(*dialog).empty());
     EXPECT_EQ(m_accepted, 1);
     EXPECT_EQ(m_redraws, 1);
-    EXPECT_EQ(m_state.settings.LimitLowV, -10);
-    EXPECT_EQ(m_state.settings.LimitHighV, 0);
+    EXPECT_EQ(m_state.context.settings.LimitLowV, -10);
+    EXPECT_EQ(m_state.context.settings.LimitHighV, 0);
 }
 
 TEST_F(OptionsDialogTest, TheBoxesLetOnlyTheirKeysThrough) {
@@ -169,8 +172,8 @@ TEST_F(OptionsDialogTest, TheBoxesLetOnlyTheirKeysThrough) {
     EXPECT_EQ(fileSize->text(), "25");
 
     EXPECT_TRUE(clickOk(*dialog).empty());
-    EXPECT_EQ(m_state.settings.LimitLowV, 1) << "reading stops at the minus sign";
-    EXPECT_EQ(m_state.settings.BufferSize, 25);
+    EXPECT_EQ(m_state.context.settings.LimitLowV, 1) << "reading stops at the minus sign";
+    EXPECT_EQ(m_state.context.settings.BufferSize, 25);
 }
 
 TEST_F(OptionsDialogTest, OkWritesEveryKeyInItsOrderAndFormat) {
@@ -186,18 +189,19 @@ TEST_F(OptionsDialogTest, OkWritesEveryKeyInItsOrderAndFormat) {
                          "vV_l=-10\nvA_l=-10\nvF_l=-10\nvO_l=-10\nvHz_l=-10\nvP_l= 0\nvC_l=-10\n"
                          "vV_h= 40\nvA_h= 40\nvF_h= 40\nvO_h= 40\nvHz_h= 40\nvP_h= 100\nvC_h= 40\n"
                          "vFileSize= 250\n");
-    EXPECT_TRUE(m_state.settings.TempKType);
-    EXPECT_FALSE(m_state.settings.FreqAdapter);
-    EXPECT_EQ(m_state.settings.LimitUnitA, "A");
-    EXPECT_EQ(m_state.settings.BufferSize, 250);
+    EXPECT_TRUE(m_state.context.settings.TempKType);
+    EXPECT_FALSE(m_state.context.settings.FreqAdapter);
+    EXPECT_EQ(m_state.context.settings.LimitUnitA, "A");
+    EXPECT_EQ(m_state.context.settings.BufferSize, 250);
 
     // What was stored is what the next start reads.
-    State next;
-    initialiseState(next, m_dir.string());
-    EXPECT_EQ(next.settings.LimitUnitA, "A");
-    EXPECT_EQ(next.settings.LimitHighP, 100);
-    EXPECT_EQ(next.settings.BufferSize, 250);
-    EXPECT_TRUE(next.settings.TempKType);
+    AppContext nextContext;
+    MeterState next{nextContext};
+    test::initialise(next, m_dir.string());
+    EXPECT_EQ(next.context.settings.LimitUnitA, "A");
+    EXPECT_EQ(next.context.settings.LimitHighP, 100);
+    EXPECT_EQ(next.context.settings.BufferSize, 250);
+    EXPECT_TRUE(next.context.settings.TempKType);
 }
 
 TEST_F(OptionsDialogTest, FileSizeBelowOneBecomesTheDefault) {
@@ -208,7 +212,7 @@ TEST_F(OptionsDialogTest, FileSizeBelowOneBecomesTheDefault) {
         setPassingLimits(*dialog);
         dialog->txtFileSize()->setText(QString::fromLatin1(text));
         EXPECT_TRUE(clickOk(*dialog).empty()) << text;
-        EXPECT_EQ(m_state.settings.BufferSize, size) << text;
+        EXPECT_EQ(m_state.context.settings.BufferSize, size) << text;
         EXPECT_NE(iniText().find("vFileSize= " + std::to_string(size) + "\n"), std::string::npos)
             << text;
     }
@@ -221,8 +225,8 @@ TEST_F(OptionsDialogTest, ResistanceInKohmRescalesOnlyAResistanceReading) {
     m_state.samples.SampleValues = {0.0, 21.5, 22.0};
     EXPECT_TRUE(clickOk(*dialog).empty());
     EXPECT_NE(iniText().find("\nO= 1\n"), std::string::npos);
-    EXPECT_EQ(m_state.settings.UnitSelO, 1);
-    EXPECT_EQ(m_state.settings.LimitUnitO, "kohm");
+    EXPECT_EQ(m_state.context.settings.UnitSelO, 1);
+    EXPECT_EQ(m_state.context.settings.LimitUnitO, "kohm");
     EXPECT_EQ(m_state.reading.UnitText, "C") << "the current reading is a temperature";
     EXPECT_EQ(m_state.samples.SampleValues, (std::vector<double>{0.0, 21.5, 22.0}));
 
@@ -247,8 +251,8 @@ TEST_F(OptionsDialogTest, CelsiusToFahrenheitKeepsTheCurrentLetterAndItsSamples)
     dialog->setGraphHeight(3000);
     EXPECT_TRUE(clickOk(*dialog).empty());
 
-    EXPECT_EQ(m_state.settings.UnitSelC, 1);
-    EXPECT_EQ(m_state.settings.LimitUnitC, "F");
+    EXPECT_EQ(m_state.context.settings.UnitSelC, 1);
+    EXPECT_EQ(m_state.context.settings.LimitUnitC, "F");
     EXPECT_EQ(m_state.reading.TempUnitLetter, "F");
     EXPECT_EQ(m_state.reading.UnitText, "C");
     EXPECT_EQ(m_state.samples.SampleValues, (std::vector<double>{0.0, 20.0, 25.5}));
@@ -268,21 +272,23 @@ TEST_F(OptionsDialogTest, CancelAfterAFailedOkKeepsTheTakenValuesButNotTheFile) 
     EXPECT_EQ(clickOk(*dialog).size(), 1u);
     dialog->btnCancel()->click();
 
-    EXPECT_EQ(m_state.settings.LimitLowV, 100);
-    EXPECT_EQ(m_state.settings.LimitHighV, 50);
-    EXPECT_EQ(m_state.settings.LimitHighA, 2);
-    EXPECT_EQ(m_state.settings.LimitUnitV, "V");
+    EXPECT_EQ(m_state.context.settings.LimitLowV, 100);
+    EXPECT_EQ(m_state.context.settings.LimitHighV, 50);
+    EXPECT_EQ(m_state.context.settings.LimitHighA, 2);
+    EXPECT_EQ(m_state.context.settings.LimitUnitV, "V");
     EXPECT_EQ(m_state.reading.TempUnitLetter, "F");
-    EXPECT_EQ(m_state.settings.BufferSize, 1000) << "the file size is taken only after the checks";
+    EXPECT_EQ(m_state.context.settings.BufferSize, 1000)
+        << "the file size is taken only after the checks";
     EXPECT_FALSE(iniExists());
 
     // The next opening shows what the state record holds; the next start the file.
     auto reopened = openDialog();
     EXPECT_EQ(reopened->limitBox(Quantity::Voltage, 0)->text(), " 100");
-    State next;
-    initialiseState(next, m_dir.string());
-    EXPECT_EQ(next.settings.LimitLowV, 0);
-    EXPECT_EQ(next.settings.LimitUnitV, "mV");
+    AppContext nextContext;
+    MeterState next{nextContext};
+    test::initialise(next, m_dir.string());
+    EXPECT_EQ(next.context.settings.LimitLowV, 0);
+    EXPECT_EQ(next.context.settings.LimitUnitV, "mV");
 }
 
 TEST_F(OptionsDialogTest, NumbersBeyondTheirFieldsAreRefusedNotWrapped) {
@@ -296,7 +302,7 @@ TEST_F(OptionsDialogTest, NumbersBeyondTheirFieldsAreRefusedNotWrapped) {
         EXPECT_EQ(messages[0], QStringLiteral("Frequency high limit %1 is out of range: limits are "
                                               "whole numbers from -32768 to 32767.")
                                    .arg(QString::fromLatin1(text)));
-        EXPECT_EQ(m_state.settings.LimitLowV, 0) << "no limit is taken";
+        EXPECT_EQ(m_state.context.settings.LimitLowV, 0) << "no limit is taken";
     }
     auto huge = openDialog();
     setPassingLimits(*huge);
@@ -308,7 +314,7 @@ TEST_F(OptionsDialogTest, NumbersBeyondTheirFieldsAreRefusedNotWrapped) {
     file->txtFileSize()->setText(QStringLiteral("10000001"));
     EXPECT_EQ(clickOk(*file), std::vector<QString>{"File size 10000001 is too large: a log file "
                                                    "holds at most 10000000 readings."});
-    EXPECT_EQ(m_state.settings.BufferSize, 1000);
+    EXPECT_EQ(m_state.context.settings.BufferSize, 1000);
     EXPECT_EQ(m_accepted, 0);
     EXPECT_FALSE(iniExists());
 
@@ -317,23 +323,24 @@ TEST_F(OptionsDialogTest, NumbersBeyondTheirFieldsAreRefusedNotWrapped) {
     for (const Quantity quantity : std::span(kAll).subspan(1))
         setLimits(*edges, quantity, QStringLiteral(" 0"), QStringLiteral(" 1"));
     EXPECT_TRUE(clickOk(*edges).empty());
-    EXPECT_EQ(m_state.settings.LimitLowV, -32768);
-    EXPECT_EQ(m_state.settings.LimitHighV, 32767);
+    EXPECT_EQ(m_state.context.settings.LimitLowV, -32768);
+    EXPECT_EQ(m_state.context.settings.LimitHighV, 32767);
 }
 
 TEST_F(OptionsDialogTest, AFailedWriteIsReportedButTheOptionsStillApply) {
-    m_state.settings.IniPath = (m_dir / "missing" / "ZRM.ini").string();
+    m_state.context.settings.IniPath = (m_dir / "missing" / "ZRM.ini").string();
     auto dialog = openDialog();
     setPassingLimits(*dialog);
     dialog->unitOptions(Quantity::Voltage)[1]->click();
     const std::vector<QString> messages = clickOk(*dialog);
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_TRUE(messages[0].startsWith(
-        QStringLiteral("Cannot write %1: ").arg(QString::fromStdString(m_state.settings.IniPath))))
+    EXPECT_TRUE(
+        messages[0].startsWith(QStringLiteral("Cannot write %1: ")
+                                   .arg(QString::fromStdString(m_state.context.settings.IniPath))))
         << messages[0].toStdString();
     EXPECT_EQ(m_accepted, 1);
     EXPECT_EQ(m_redraws, 1);
-    EXPECT_EQ(m_state.settings.LimitUnitV, "V");
+    EXPECT_EQ(m_state.context.settings.LimitUnitV, "V");
 }
 
 TEST_F(OptionsDialogTest, OkRescalesTheLargestBufferToTheNewUnit) {

@@ -26,8 +26,8 @@ class ExportCommandTest : public ::testing::Test {
   protected:
     void SetUp() override {
         m_home = test::makeTempFolder("zrm-exportcommand");
-        m_state.settings.ProgramFolder = m_home.string();
-        m_state.settings.BufferSize = 2;
+        m_state.context.settings.ProgramFolder = m_home.string();
+        m_state.context.settings.BufferSize = 2;
         m_state.samples.SampleValues.assign(3, 0.0);
         m_state.samples.SampleTimes.assign(3, DateTime{});
         m_state.samples.SampleAC.assign(3, 0);
@@ -65,7 +65,8 @@ class ExportCommandTest : public ::testing::Test {
 
     const test::ZoneGuard m_zone{test::kBerlinZone};
     fs::path m_home;
-    State m_state;
+    AppContext m_stateContext;
+    MeterState m_state{m_stateContext};
     RecordingViews m_views;
     Recorder m_recorder{m_state, m_views};
     QString m_panel1;

@@ -63,8 +63,8 @@ class LogReaderTest : public ::testing::Test {
   protected:
     void SetUp() override {
         m_folder = test::makeTempFolder("zrm-reader");
-        m_state.settings.ProgramFolder = m_folder.string();
-        m_state.settings.BufferSize = 1000;
+        m_state.context.settings.ProgramFolder = m_folder.string();
+        m_state.context.settings.BufferSize = 1000;
     }
     void TearDown() override { fs::remove_all(m_folder); }
 
@@ -94,7 +94,8 @@ class LogReaderTest : public ::testing::Test {
     }
 
     fs::path m_folder;
-    State m_state;
+    AppContext m_stateContext;
+    MeterState m_state{m_stateContext};
     FakeViews m_views;
     ReadSummary m_summary;
 };
@@ -115,8 +116,8 @@ TEST_F(LogReaderTest, RecordingReadsBackToTheSameBuffersAndStatistics) {
         {2, "V", 0},       {1250, "mV", 0},         {-1999.5, "mV", ac},
         {0, "mV", 0},      {12.5, "mV", 0},
     };
-    m_state.settings.BufferSize = 100;
-    const auto length = static_cast<std::size_t>(m_state.settings.BufferSize) + 1;
+    m_state.context.settings.BufferSize = 100;
+    const auto length = static_cast<std::size_t>(m_state.context.settings.BufferSize) + 1;
     m_state.samples.SampleValues.assign(length, 0.0);
     m_state.samples.SampleTimes.assign(length, DateTime{});
     m_state.samples.SampleAC.assign(length, 0);
@@ -279,7 +280,7 @@ TEST_F(LogReaderTest, RecordsBeyondBufferSizeAreNotRead) {
     for (int i = 1; i <= 1500; ++i)
         text += record(i, "", (" " + std::to_string(i)).c_str(), "V");
     text += "garbage\r\n"; // damaged, but past the cut
-    m_state.settings.BufferSize = 1000;
+    m_state.context.settings.BufferSize = 1000;
 
     ASSERT_EQ(read(write("long.000", text)).status, OpenStatus::Opened);
 
@@ -454,7 +455,7 @@ TEST_F(OpenCommandTest, LongFileIsReadWhileEventsGetThrough) {
     std::string text = kHeader;
     for (int i = 1; i <= 200000; ++i)
         text += record(i, "", " 1", "V");
-    m_state.settings.BufferSize = 200000;
+    m_state.context.settings.BufferSize = 200000;
     bool readingSeen = false;
 
     m_command.openFile(QString::fromStdString(write("long.000", text)));

@@ -80,7 +80,7 @@ class RecorderTest : public ::testing::Test {
   protected:
     void SetUp() override {
         m_folder = test::makeTempFolder("zrm-recorder");
-        m_state.settings.ProgramFolder = m_folder.string();
+        m_state.context.settings.ProgramFolder = m_folder.string();
         setBufferSize(1000);
         m_state.reading.LastValue = 1.5;
         m_state.reading.Reading = 1.5;
@@ -90,7 +90,7 @@ class RecorderTest : public ::testing::Test {
 
     // What Begin does before the recording starts.
     void setBufferSize(std::int32_t size) {
-        m_state.settings.BufferSize = size;
+        m_state.context.settings.BufferSize = size;
         emptySampleBuffers(m_state.samples);
     }
 
@@ -101,7 +101,8 @@ class RecorderTest : public ::testing::Test {
     }
 
     fs::path m_folder;
-    State m_state;
+    AppContext m_stateContext;
+    MeterState m_state{m_stateContext};
     FakeViews m_views;
     SeamRecorder m_recorder{m_state, m_views};
 };
@@ -151,8 +152,9 @@ TEST_F(RecorderTest, ADataFolderBelongsToOneRecorderUntilItEnds) {
     ASSERT_TRUE(DataFolderLock::holder(data));
     EXPECT_EQ(DataFolderLock::holder(data)->pid, ::getpid());
 
-    State otherState;
-    otherState.settings.ProgramFolder = m_folder.string();
+    AppContext otherContext;
+    MeterState otherState{otherContext};
+    otherState.context.settings.ProgramFolder = m_folder.string();
     Recorder second(otherState, m_views);
     const std::string message = second.claimDataFolder();
     EXPECT_TRUE(message.starts_with(data + " is in use by ")) << message;
@@ -166,7 +168,7 @@ TEST_F(RecorderTest, ADataFolderBelongsToOneRecorderUntilItEnds) {
 }
 
 TEST_F(RecorderTest, PathsBelowTheProgramFolder) {
-    m_state.settings.ProgramFolder = "/opt/zrm/";
+    m_state.context.settings.ProgramFolder = "/opt/zrm/";
     EXPECT_EQ(m_recorder.dataFolder(), "/opt/zrm/data");
     EXPECT_EQ(m_recorder.logFilePath(7), "/opt/zrm/data/ZRM.007");
     EXPECT_EQ(m_recorder.logFilePath(999), "/opt/zrm/data/ZRM.999");
@@ -346,7 +348,7 @@ TEST_F(RecorderTest, StartFailsWithTheFolderOrFileAndTheReason) {
         {"program folder is a file",
          [&] {
              std::ofstream(m_folder / "program") << "x";
-             m_state.settings.ProgramFolder = folder + "/program";
+             m_state.context.settings.ProgramFolder = folder + "/program";
          },
          "Cannot create folder " + folder + "/program/data: Not a directory"},
         {"data is a file", [&] { std::ofstream(m_folder / "data") << "x"; },
@@ -357,7 +359,7 @@ TEST_F(RecorderTest, StartFailsWithTheFolderOrFileAndTheReason) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         fs::remove_all(m_folder / "data");
-        m_state.settings.ProgramFolder = folder;
+        m_state.context.settings.ProgramFolder = folder;
         c.prepare();
 
         EXPECT_EQ(m_recorder.StartLogFiles(), c.message);

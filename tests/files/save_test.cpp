@@ -223,8 +223,8 @@ class SaveCommandTest : public SaveTest {
   protected:
     void SetUp() override {
         SaveTest::SetUp();
-        m_state.settings.ProgramFolder = (m_root / "program").string();
-        m_state.settings.BufferSize = 2;
+        m_state.context.settings.ProgramFolder = (m_root / "program").string();
+        m_state.context.settings.BufferSize = 2;
         const std::size_t length = 3;
         m_state.samples.SampleValues.assign(length, 0.0);
         m_state.samples.SampleTimes.assign(length, DateTime{});
@@ -257,7 +257,9 @@ class SaveCommandTest : public SaveTest {
         ASSERT_FALSE(m_state.samples.LogFileClosed);
     }
 
-    State m_state;
+    AppContext m_stateContext;
+
+    MeterState m_state{m_stateContext};
     RecordingViews m_views;
     Recorder m_recorder{m_state, m_views};
     SaveCommand m_command{m_state, m_recorder, nullptr};

@@ -4,6 +4,7 @@
 #include "meter/statistics.h"
 #include "meter/thermocouple.h"
 #include "meter/units.h"
+#include "tests/testmeter.h"
 
 #include <gtest/gtest.h>
 
@@ -13,12 +14,12 @@ namespace {
 class Acquire : public ::testing::Test {
   protected:
     void SetUp() override {
-        BuildThermocoupleTable(state.tables);
-        state.settings.LimitUnitV = "V";
-        state.settings.LimitUnitO = "ohm";
-        state.settings.LimitUnitHz = "Hz";
-        state.settings.LimitLowC = -20;
-        state.settings.LimitHighC = 120;
+        BuildThermocoupleTable(state.context.tables);
+        state.context.settings.LimitUnitV = "V";
+        state.context.settings.LimitUnitO = "ohm";
+        state.context.settings.LimitUnitHz = "Hz";
+        state.context.settings.LimitLowC = -20;
+        state.context.settings.LimitHighC = 120;
         state.reading.TempUnitLetter = "C";
         state.reading.ReadingUnit = "C";
         state.reading.UnitText = "C";
@@ -29,7 +30,9 @@ class Acquire : public ::testing::Test {
         return AcquireReading(state, encodePacket(displayForValue(value, flags)));
     }
 
-    State state;
+    AppContext stateContext;
+
+    MeterState state{stateContext};
 };
 
 TEST_F(Acquire, MillivoltsInAVoltLimitUnit) {
@@ -73,7 +76,7 @@ TEST_F(Acquire, ScaleChangesOnSignOrUnitOnly) {
 }
 
 TEST_F(Acquire, TemperatureStepFollowsThisPacketsOwnFlags) {
-    state.settings.TempKType = true;
+    state.context.settings.TempKType = true;
     feed(5, lcdFlag(LcdBit::Volt));
     feed(25, 0); // the very first temperature packet is already converted
     EXPECT_DOUBLE_EQ(state.reading.Reading, 25.57);
@@ -85,7 +88,7 @@ TEST_F(Acquire, TemperatureStepFollowsThisPacketsOwnFlags) {
 }
 
 TEST_F(Acquire, OverloadSkipsTheConversionsAndPinsTheNeedle) {
-    state.settings.TempKType = true;
+    state.context.settings.TempKType = true;
     DisplayImage image;
     image.digits = {kNoDigit, 0, kDigitL, kNoDigit};
     image.decimalPos = 1;
@@ -98,7 +101,7 @@ TEST_F(Acquire, OverloadSkipsTheConversionsAndPinsTheNeedle) {
 }
 
 TEST_F(Acquire, FrequencyAdapterBeforeTheUnits) {
-    state.settings.FreqAdapter = true;
+    state.context.settings.FreqAdapter = true;
     feed(50, lcdFlag(LcdBit::Hertz));
     EXPECT_EQ(state.reading.ReadingUnit, "KHz");
     EXPECT_DOUBLE_EQ(state.reading.Reading, 6.4);
@@ -109,9 +112,10 @@ TEST_F(Acquire, FrequencyAdapterBeforeTheUnits) {
 // digits in the status bar and lie inside the graph's range, and a log file
 // holds more than a day at one reading a second.
 TEST(StarterSettings, ShowEverydayReadingsWithTheirDigits) {
-    State state;
-    initialiseState(state, ZRM_SOURCE_DIR "/assets");
-    EXPECT_GT(state.settings.BufferSize, 24 * 3600);
+    AppContext stateContext;
+    MeterState state{stateContext};
+    test::initialise(state, ZRM_SOURCE_DIR "/assets");
+    EXPECT_GT(state.context.settings.BufferSize, 24 * 3600);
 
     const std::int32_t hertz = lcdFlag(LcdBit::Hertz), ohm = lcdFlag(LcdBit::Ohm);
     const std::int32_t kilo = lcdFlag(LcdBit::Kilo), mega = lcdFlag(LcdBit::Mega);
@@ -136,8 +140,8 @@ TEST(StarterSettings, ShowEverydayReadingsWithTheirDigits) {
             AcquireReading(state, encodePacket(displayForValue(c.display, c.flags))).accepted);
         ResetStatistics(state.stats, state.reading.LastValue);
         EXPECT_EQ(statisticsPanels(state.stats, state.reading.UnitText).min, c.min);
-        EXPECT_GE(state.reading.LastValue, state.settings.*c.low);
-        EXPECT_LE(state.reading.LastValue, state.settings.*c.high);
+        EXPECT_GE(state.reading.LastValue, state.context.settings.*c.low);
+        EXPECT_LE(state.reading.LastValue, state.context.settings.*c.high);
     }
 }
 

@@ -177,10 +177,9 @@ void setUnits(Settings& s, int selection, const char* const (&units)[6]) {
 // Three sets of settings: the first limit units with nothing converted; the
 // second units with the K-type table, Fahrenheit and the adapter; the largest
 // units with the K-type table in Celsius and an unusable capacitance unit.
-State stateForConfiguration(int configuration) {
-    State state;
-    BuildThermocoupleTable(state.tables);
-    Settings& s = state.settings;
+void configure(MeterState& state, int configuration) {
+    BuildThermocoupleTable(state.context.tables);
+    Settings& s = state.context.settings;
     s.LimitLowV = -20, s.LimitHighV = 20, s.LimitLowA = -2, s.LimitHighA = 2;
     s.LimitLowF = 0, s.LimitHighF = 4, s.LimitLowO = 0, s.LimitHighO = 400;
     s.LimitLowHz = 0, s.LimitHighHz = 1000, s.LimitLowP = 0, s.LimitHighP = 100;
@@ -205,10 +204,9 @@ State stateForConfiguration(int configuration) {
     r.ActiveLimitLow = s.LimitLowC;
     r.ActiveLimitHigh = s.LimitHighC;
     r.AnalogFullScale = 200;
-    return state;
 }
 
-void addOutcome(Digest& digest, const State& state, const PacketOutcome& outcome) {
+void addOutcome(Digest& digest, const MeterState& state, const PacketOutcome& outcome) {
     const CurrentReading& r = state.reading;
     digest.add(outcome.accepted);
     digest.add(outcome.fullScaleChanged);
@@ -244,9 +242,11 @@ std::vector<std::uint64_t> sweep() {
     std::vector<std::uint64_t> digests;
     std::uint32_t counter = 0;
     for (int configuration = 0; configuration < kConfigurations; ++configuration) {
-        const State initial = stateForConfiguration(configuration);
+        AppContext context;
+        MeterState initial{context};
+        configure(initial, configuration);
         for (int group = 0; group < kUnitGroups; ++group) {
-            State state = initial;
+            MeterState state = initial;
             Digest digest;
             for (int prefix = 0; prefix <= 5; ++prefix) {
                 const AnnunciatorClass c{group / 4, (group & 2) != 0, (group & 1) != 0, prefix};
@@ -263,7 +263,7 @@ std::vector<std::uint64_t> sweep() {
         }
         // Every pass-through combination with every class, on a few displays
         // that reach the temperature, adapter and overload paths.
-        State state = initial;
+        MeterState state = initial;
         Digest digest;
         const Display few[] = {displays[1234], displays[10006 * 2 + 25], displays[10006 * 5 + 9999],
                                displays[10006 * 6 + 10002], displays[10006 * 7 + 4]};

@@ -34,10 +34,10 @@ TEST(SecondsBoxes, WholeNumbersAndRunTime) {
     EXPECT_EQ(wholeSecondsFromText("99999999999"), 32767);
 
     const MonotonicTime start = MonotonicTime{} + 86400s;
-    EXPECT_FALSE(runTimeReached("10", start, start + 10s));
-    EXPECT_TRUE(runTimeReached("10", start, start + 11s));
-    EXPECT_FALSE(runTimeReached("0", start, start + 1000s));
-    EXPECT_FALSE(runTimeReached("", start, start + 1000s));
+    EXPECT_FALSE(runTimeReached(runTimeFromText("10"), start, start + 10s));
+    EXPECT_TRUE(runTimeReached(runTimeFromText("10"), start, start + 11s));
+    EXPECT_FALSE(runTimeReached(runTimeFromText("0"), start, start + 1000s));
+    EXPECT_FALSE(runTimeReached(runTimeFromText(""), start, start + 1000s));
 }
 
 } // namespace

@@ -230,7 +230,8 @@ bool redNear(const QImage& image, double xTwips, double yTwips, double scale) {
 }
 
 TEST(AnalogMeterView, RepaintShowsOnlyTheCurrentNeedle) {
-    State state;
+    AppContext stateContext;
+    MeterState state{stateContext};
     state.reading = readingOf(20);
     AnalogMeterView view(state);
     view.setColors(Qt::black, Qt::white);
@@ -262,14 +263,15 @@ TEST(AnalogMeterView, RepaintShowsOnlyTheCurrentNeedle) {
 // A shown dial of full scale 20 with its needle at 10 %, its paints watched.
 class ShownDial : public ::testing::Test {
   protected:
-    static State needleAtTen() {
-        State state;
+    static MeterState needleAtTen(AppContext& context) {
+        MeterState state{context};
         state.reading = readingOf(20);
         state.reading.NeedlePercent = 10;
         return state;
     }
 
-    State state = needleAtTen();
+    AppContext context;
+    MeterState state = needleAtTen(context);
     AnalogMeterView view{state};
     PaintSpy spy{view};
 };
@@ -338,8 +340,9 @@ TEST_F(ShownDial, RepaintsOnlyWhatTheNeedleSweeps) {
 // copy of them: the picture is still what drawing the dial's items in their
 // order gives, for scales that share the lines and for those that do not.
 TEST(AnalogMeterView, DialShowsItsItemsDrawnInOrder) {
-    State state;
-    state.branding = {"ZRM Bench Tools", "https://zrm.example.org"};
+    AppContext stateContext;
+    MeterState state{stateContext};
+    state.context.branding = {"ZRM Bench Tools", "https://zrm.example.org"};
     AnalogMeterView view(state);
     view.findChild<QLabel*>(QStringLiteral("picLogo"))->hide();
     const double scale = Canvas::pixelsPerTwip(view);
@@ -364,7 +367,7 @@ TEST(AnalogMeterView, DialShowsItsItemsDrawnInOrder) {
             }};
         for (const DialItem& item :
              analogDialDrawing({canvas.width(), canvas.height(), kLogoBottom}, state.reading,
-                               state.branding, std::nan(""), metrics))
+                               state.context.branding, std::nan(""), metrics))
             drawDialItem(canvas, item);
         painter.end();
         EXPECT_EQ(view.grab().toImage().convertToFormat(QImage::Format_RGB32),

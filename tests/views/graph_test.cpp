@@ -423,15 +423,16 @@ TEST_F(GraphFixture, DenseSamplesAreDrawnPerPixelColumnFromTheSummary) {
 
 // The window and its zoom dialog.
 struct GraphWindowFixture : ::testing::Test {
-    State state;
+    AppContext stateContext;
+    MeterState state{stateContext};
     GraphWindow window{state, nullptr};
 
     void SetUp() override {
         state.graph.GraphXZoom = 10;
         state.graph.GraphYZoom = 10;
-        state.settings.BufferSize = 1000;
-        state.settings.LimitLowV = -5;
-        state.settings.LimitHighV = 5;
+        state.context.settings.BufferSize = 1000;
+        state.context.settings.LimitLowV = -5;
+        state.context.settings.LimitHighV = 5;
         state.reading.UnitText = "V";
         state.reading.ActiveLimitLow = -5;
         state.reading.ActiveLimitHigh = 5;
@@ -449,7 +450,7 @@ struct GraphWindowFixture : ::testing::Test {
 
     // count samples of value(n), a second apart.
     void fill(std::int32_t count, const std::function<double(int)>& value) {
-        state.settings.BufferSize = std::max(count, 1000);
+        state.context.settings.BufferSize = std::max(count, 1000);
         state.samples.SampleValues.assign(static_cast<std::size_t>(count) + 1, 0.0);
         state.samples.SampleTimes.assign(static_cast<std::size_t>(count) + 1, DateTime{});
         state.samples.SampleAC.assign(static_cast<std::size_t>(count) + 1, 0);
@@ -518,8 +519,8 @@ TEST_F(GraphWindowFixture, RangeErrorIsReportedAtOnce) {
     EXPECT_EQ(reported, QStringList{"Range error: low --  0V  high --  0V — Fit Y in the "
                                     "graph, or set limits in Option › Configure"});
 
-    state.settings.LimitLowV = 1;
-    state.settings.LimitHighV = 4;
+    state.context.settings.LimitLowV = 1;
+    state.context.settings.LimitHighV = 4;
     state.reading.UnitText = " V";
     window.RedrawGraphForUnit();
     EXPECT_EQ(state.reading.ActiveLimitHigh, 4);
@@ -724,7 +725,7 @@ TEST_F(GraphWindowFixture, CursorReadoutShowsSampleTimeValueAndUnit) {
 }
 
 TEST_F(GraphWindowFixture, FitYScalesToTheSamplesShownInsteadOfARangeError) {
-    state.settings.LimitLowV = state.settings.LimitHighV = 0;
+    state.context.settings.LimitLowV = state.context.settings.LimitHighV = 0;
     state.reading.ActiveLimitLow = state.reading.ActiveLimitHigh = 0;
     QStringList events;
     QObject::connect(&window, &GraphWindow::rangeError, [&] { events << "error"; });
@@ -960,7 +961,8 @@ TEST_F(GraphWindowFixture, SavesThePictureAsPngAndSvg) {
 }
 
 TEST(GraphWindowPlacement, OpensUnderTheMainWindowAndStaysWhereTheUserMovedIt) {
-    State state;
+    AppContext stateContext;
+    MeterState state{stateContext};
     QWidget main;
     main.setGeometry(20, 30, 700, 300);
     main.show();

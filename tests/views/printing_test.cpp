@@ -116,7 +116,8 @@ TEST(PrintLayout, ValueTextIsInTheSamplesOwnUnit) {
 // A recording that went from volts to milliamperes, printed as recorded and
 // after the options dialog moved the current to amperes.
 TEST(PrintLayout, ARecordingOfSeveralUnitsPrintsEachInItsOwn) {
-    State state;
+    AppContext stateContext;
+    MeterState state{stateContext};
     Samples& s = state.samples;
     s.SampleValues = {0, 1.5, -2.25, 20};
     s.SampleUnits = {FixedText<5>(), FixedText<5>("V"), FixedText<5>("V"), FixedText<5>("mA")};
@@ -210,13 +211,14 @@ std::vector<QStringList> pageLines(const QString& pdf) {
 
 struct PrintFixture : ::testing::Test {
     QTemporaryDir dir;
-    State state;
+    AppContext stateContext;
+    MeterState state{stateContext};
 
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
-        state.settings.BufferSize = 100;
-        state.settings.LimitLowV = 0;
-        state.settings.LimitHighV = 10;
+        state.context.settings.BufferSize = 100;
+        state.context.settings.LimitLowV = 0;
+        state.context.settings.LimitHighV = 10;
         state.reading.UnitText = "mV";
         state.graph.GraphXZoom = 10;
         state.graph.GraphYZoom = 10;
@@ -262,7 +264,7 @@ struct PrintFixture : ::testing::Test {
     }
 };
 
-QString expectedLine(const State& state, int i) {
+QString expectedLine(const MeterState& state, int i) {
     const ListPrintFields f = listPrintFields(state.samples, i);
     return QString::fromStdString(f.number + " " + f.value + " " + f.time).simplified();
 }
@@ -467,7 +469,7 @@ TEST_F(GraphPrintFixture, LastValueAndPrevValueFollowTheLastSample) {
 }
 
 TEST_F(GraphPrintFixture, FitYPrintsAFrameWhereTheLimitsLeaveNone) {
-    state.settings.LimitLowV = state.settings.LimitHighV = 0;
+    state.context.settings.LimitLowV = state.context.settings.LimitHighV = 0;
     QPrinter printer(QPrinter::HighResolution);
     toPdf(printer, path("fit.pdf"));
     ScreenGraph screen;

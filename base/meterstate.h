@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/appcontext.h"
 #include "base/datetime.h"
 #include "base/fixedtext.h"
 
@@ -10,45 +11,9 @@
 
 namespace zrm {
 
-// The program's one store of shared state. main() creates the only instance
-// and hands it by reference to whatever needs it. Fields carry the names the
-// rest of the program and its documentation use; the groups say who owns them.
-
-// Settings and paths, loaded at start-up and changed by the options dialog.
-struct Settings {
-    std::string IniSection;
-    std::string IniPath;
-    std::string ProgramFolder;
-    FixedText<20> BaudText;
-
-    // Index of the limit unit chosen per quantity (voltage, current,
-    // capacitance, resistance, frequency, temperature).
-    std::int16_t UnitSelV = 0, UnitSelA = 0, UnitSelF = 0, UnitSelO = 0, UnitSelHz = 0,
-                 UnitSelC = 0;
-
-    // Range limits, whole numbers in the limit unit of the quantity; P is the
-    // duty cycle in per cent, C the temperature.
-    std::int16_t LimitLowV = 0, LimitLowA = 0, LimitLowF = 0, LimitLowO = 0, LimitLowHz = 0,
-                 LimitLowP = 0, LimitLowC = 0;
-    std::int16_t LimitHighV = 0, LimitHighA = 0, LimitHighF = 0, LimitHighO = 0, LimitHighHz = 0,
-                 LimitHighP = 0, LimitHighC = 0;
-
-    // "mV"/"V", "mA"/"A", "nF"/"uF", "ohm"/"kohm"/"Mohm", "Hz"/"kHz"/"MHz",
-    // "C"/"F"; empty when the stored index is out of range.
-    std::string LimitUnitV, LimitUnitA, LimitUnitF, LimitUnitO, LimitUnitHz, LimitUnitC;
-
-    bool TempKType = false;   // temperatures pass through the K-type table
-    bool FreqAdapter = false; // frequencies are multiplied by 128
-
-    // Records per log file and length of the sample buffers, 1 to kMaxBufferSize.
-    std::int32_t BufferSize = 0;
-    FixedText<20> TimeBackColorText;
-};
-
-// Control of the acquisition run.
-struct RunControl {
-    bool StopFlag = false;
-    bool Running = false;
+// The times of a meter's run. Whether a run is going is the run's own
+// business (AcquisitionRun::phase).
+struct RunTimes {
     // The run's times are monotonic: record time stamps are the wall clock's.
     MonotonicTime StartTime{};
     std::int16_t SampleInterval = 0; // seconds between samples; 0 or less: every pass
@@ -107,30 +72,20 @@ struct Graph {
     double GraphPrevValue = 0.0;
 };
 
-struct Branding {
-    std::string CompanyName;
-    std::string WebAddress; // UTF-8
-};
+// The default name of the first meter, when the settings give none.
+inline constexpr const char* kFirstMeterName = "M1";
 
-struct ThermocoupleEntry {
-    std::int16_t temperature = 0; // degrees Celsius
-    double voltage = 0.0;         // millivolts
-};
-
-struct Tables {
-    // K-type reference from -270 °C to 1370 °C in steps of 10 °C; entry 0 is -270 °C.
-    std::array<ThermocoupleEntry, 165> KTypeTable{};
-};
-
-struct State {
-    Settings settings;
-    RunControl run;
+// What one meter has: its reading, statistics, samples and graph, beside the
+// program's context that every meter shares. A session owns one, and the
+// windows that show that meter read it.
+struct MeterState {
+    AppContext& context;
+    std::string name = kFirstMeterName; // letters, digits and '_'
+    RunTimes run;
     CurrentReading reading;
     Statistics stats;
     Samples samples;
     Graph graph;
-    Branding branding;
-    Tables tables;
 };
 
 } // namespace zrm
