@@ -5,7 +5,7 @@
 namespace zrm {
 
 // The text without the spaces before and after it: the padding of the
-// fixed-width fields of the log files, the branding file and the state record.
+// fixed-width fields of the log files, the branding file and the settings.
 constexpr std::string_view trimSpaces(std::string_view text) {
     const auto first = text.find_first_not_of(' ');
     if (first == std::string_view::npos)

@@ -24,7 +24,7 @@ struct MeterState;
 
 // frmOption: range limits and limit units of the seven quantities, the two
 // conversion options and the readings per log file. Opens with the values of
-// the state record; OK checks the limits, then keeps the state record and the
+// the settings; OK checks the limits, then keeps the settings and the
 // settings file in step and brings the current reading's unit, the buffered
 // samples and the graph zoom in line (applyOptions).
 class OptionsDialog : public QDialog {

@@ -28,7 +28,7 @@ struct OptionsForm {
 };
 
 // The controls as the dialog opens them: unit choices, limits, file size and
-// the two options from the state record.
+// the two options from the settings.
 OptionsForm optionsFormFrom(const Settings& settings);
 
 // A limit or file size as the boxes and the settings file show it: a blank
@@ -76,7 +76,7 @@ struct OptionsResult {
 // vertical graph zoom for a drawing area graphHeight twips high.
 //
 // A refused OK keeps the unit choices and the limits already taken in the
-// state record, writes nothing and leaves the samples as they are. A limit
+// settings and the meter state, writes nothing and leaves the samples as they are. A limit
 // outside -32768..32767 is refused with its own message before any limit is
 // taken, and a file size above kMaxBufferSize after the checks with
 // BufferSize unchanged, so no field ever wraps. A failed write stops the

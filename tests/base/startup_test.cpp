@@ -1,3 +1,4 @@
+#include "base/inifile.h"
 #include "base/quantities.h"
 #include "base/startup.h"
 
@@ -227,6 +228,28 @@ TEST(LimitUnitText, NamesEachChoiceAndNothingElse) {
     for (const auto& c : cases)
         EXPECT_EQ(limitUnitText(c.quantity, c.selection), c.expected)
             << static_cast<int>(c.quantity) << " " << c.selection;
+}
+
+// The first meter's name comes from the Name key; anything that could not
+// serve as a folder name, a topic level or a column title gives the default.
+TEST(MeterName, TheNameKeyNamesTheFirstMeterWhenItIsAName) {
+    const struct {
+        const char* ini;
+        const char* expected;
+    } cases[] = {
+        {"[ZRM]\n", "M1"},
+        {"[ZRM]\nName=bench_2\n", "bench_2"},
+        {"[ZRM]\nName= V1 \n", "V1"},
+        {"[ZRM]\nName=\n", "M1"},
+        {"[ZRM]\nName=../data\n", "M1"},
+        {"[ZRM]\nName=two words\n", "M1"},
+        {"[ZRM]\nName=Spannung\xc3\xa4\n", "M1"},
+        {"[ZRM]\nName=abcdefghijabcdefghijabcdefghij12\n", "abcdefghijabcdefghijabcdefghij12"},
+        {"[ZRM]\nName=abcdefghijabcdefghijabcdefghij123\n", "M1"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(firstMeterName(IniFile::withContent("ZRM.ini", "ZRM", c.ini)), c.expected)
+            << c.ini;
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "cli/commands.h"
+#include "files/logformat.h"
 #include "meter/demometer.h"
 
 #include "tests/mqttbroker.h"
@@ -9,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -133,6 +136,41 @@ TEST_F(PublishRecord, EverySampleArrivesOnceAsTheLogFileHoldsIt) {
     for (const char* key : {"time", "elapsed_s", "base_value", "base_unit", "ac", "overload"})
         EXPECT_NE(jsonField(first, key), "<missing>") << key << " in " << first;
     EXPECT_EQ(linesContaining("Publishing to " + broker.url("lab/bench1")), 1u) << err.str();
+}
+
+// The streamed row, the message and the log record of a sample carry the one
+// instant the sample was stamped with: the row and the message to the
+// millisecond, the record to the second.
+TEST_F(PublishRecord, ASampleCarriesOneInstantInItsRowItsMessageAndItsRecord) {
+    TestBroker broker(brokerFolder);
+    broker.start();
+    TestSubscriber subscriber(broker.port(), "lab/instant");
+    ASSERT_EQ(
+        record({"--samples", "8", "--format", "jsonl", "--publish", broker.url("lab/instant")}), 0)
+        << err.str();
+    ASSERT_TRUE(waitFor([&] { return subscriber.count() >= 8; }));
+    std::map<std::string, std::string> messageTimes;
+    for (const std::string& payload : subscriber.payloads())
+        messageTimes[jsonField(payload, "number")] = jsonField(payload, "time");
+    const auto rows = test::splitLines(out.str());
+    const auto records = test::fileLines(home / "data" / "ZRM.000");
+    ASSERT_EQ(rows.size(), 8u);
+    ASSERT_EQ(records.size(), 9u);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const std::string number = jsonField(rows[i], "number");
+        const std::string time = jsonField(rows[i], "time");
+        EXPECT_EQ(messageTimes[number], time) << rows[i];
+        ASSERT_EQ(time.size(), 29u) << time; // 2026-12-14T20:30:05.250+00:00
+        int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+        ASSERT_EQ(std::sscanf(time.c_str(), "%d-%d-%dT%d:%d:%d", &year, &month, &day, &hour,
+                              &minute, &second),
+                  6);
+        using namespace std::chrono;
+        const DateTime local = local_days{std::chrono::year{year} / month / day} + hours{hour} +
+                               minutes{minute} + seconds{second};
+        EXPECT_NE(records[i + 1].find(",\"" + usDateTimeText(local) + "\""), std::string::npos)
+            << records[i + 1] << " against " << time;
+    }
 }
 
 TEST_F(PublishRecord, SamplesOfABrokerOutageArriveWhenItIsBack) {

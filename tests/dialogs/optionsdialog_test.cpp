@@ -281,7 +281,7 @@ TEST_F(OptionsDialogTest, CancelAfterAFailedOkKeepsTheTakenValuesButNotTheFile) 
         << "the file size is taken only after the checks";
     EXPECT_FALSE(iniExists());
 
-    // The next opening shows what the state record holds; the next start the file.
+    // The next opening shows what the meter state holds; the next start the file.
     auto reopened = openDialog();
     EXPECT_EQ(reopened->limitBox(Quantity::Voltage, 0)->text(), " 100");
     AppContext nextContext;
