@@ -78,7 +78,6 @@ class AcquisitionRun : public QObject {
     // Where the run's notices go from now on.
     void setHost(RunHost& host) { m_host = &host; }
     void setConfig(const RunConfig& config) { m_config = config; }
-    const RunConfig& config() const { return m_config; }
     // The configured interval takes effect now, during a recording too.
     void applyInterval();
 

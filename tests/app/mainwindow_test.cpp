@@ -1,5 +1,4 @@
 #include "app/mainwindow.h"
-#include "app/metersession.h"
 #include "base/meterstate.h"
 #include "base/startup.h"
 #include "dialogs/aboutdialog.h"
@@ -7,6 +6,7 @@
 #include "meter/demometer.h"
 #include "meter/pseudoterminal.h"
 #include "meter/statistics.h"
+#include "tests/app/programparts.h"
 #include "views/analogmeterview.h"
 #include "views/digitaldisplayview.h"
 #include "views/graphwindow.h"
@@ -52,13 +52,8 @@ class MainWindowTest : public ::testing::Test {
     }
 
     bool start() {
-        window.reset(); // the window and session of an earlier start go first
-        session.reset();
-        context = std::make_unique<AppContext>();
-        initialiseContext(*context, home.string());
-        session = std::make_unique<MeterSession>(*context, kFirstMeterName);
+        test::openMainWindow(home.string(), context, session, window);
         state = &session->state();
-        window = std::make_unique<MainWindow>(*session);
         window->setMessageHandler([this](const QString& text) { messages << text; });
         return window->load();
     }
@@ -105,11 +100,7 @@ TEST_F(MainWindowTest, LoadCreatesDataFolderAndReadsBrandingAndDefaultColours) {
 
 TEST_F(MainWindowTest, AMissingProgramFolderIsNotCreated) {
     const fs::path missing = home / "typo";
-    context = std::make_unique<AppContext>();
-    initialiseContext(*context, missing.string());
-    session = std::make_unique<MeterSession>(*context, kFirstMeterName);
-    state = &session->state();
-    window = std::make_unique<MainWindow>(*session);
+    test::openMainWindow(missing.string(), context, session, window);
     window->setMessageHandler([this](const QString& text) { messages << text; });
     EXPECT_FALSE(window->load());
     EXPECT_EQ(messages, QStringList{"File ZRM.INF not found!"});

@@ -1,5 +1,4 @@
 #include "app/mainwindow.h"
-#include "app/metersession.h"
 #include "base/inifile.h"
 #include "base/meterstate.h"
 #include "base/startup.h"
@@ -8,6 +7,7 @@
 #include "files/publishsettings.h"
 #include "files/savecommand.h"
 #include "meter/demometer.h"
+#include "tests/app/programparts.h"
 
 #include <QAction>
 #include <QLabel>
@@ -52,13 +52,8 @@ class PublishWindowTest : public ::testing::Test {
         ASSERT_EQ(writePublishSettings(ini, publish), "");
         // Limits that fit the duty cycle, so no range error takes panel 1.
         ASSERT_EQ(IniFile(ini, "ZRM").writeText("vP_h", "100"), "");
-        window.reset(); // the window and session of an earlier start go first
-        session.reset();
-        context = std::make_unique<AppContext>();
-        initialiseContext(*context, home.string());
-        session = std::make_unique<MeterSession>(*context, kFirstMeterName);
+        test::openMainWindow(home.string(), context, session, window);
         state = &session->state();
-        window = std::make_unique<MainWindow>(*session);
         window->setMessageHandler([this](const QString& text) { messages << text; });
         // Each run here replaces the last one without saving it.
         window->setUnsavedQuestion([] { return UnsavedAnswer::Discard; });

@@ -2,7 +2,6 @@
 // survives a Begin that records nothing, and is never thrown away without the
 // user's word, neither by Begin nor by the end of the program.
 #include "app/mainwindow.h"
-#include "app/metersession.h"
 #include "base/meterstate.h"
 #include "base/startup.h"
 #include "files/branding.h"
@@ -12,6 +11,7 @@
 #include "meter/demometer.h"
 #include "meter/encoder.h"
 #include "meter/pseudoterminal.h"
+#include "tests/app/programparts.h"
 #include "views/listwindow.h"
 
 #include <QAction>
@@ -84,13 +84,8 @@ class RecordingSafetyTest : public ::testing::Test {
 
     // A window as the program starts it on the folder.
     void openWindow() {
-        window.reset(); // the window and session of an earlier start go first
-        session.reset();
-        context = std::make_unique<AppContext>();
-        initialiseContext(*context, home.string());
-        session = std::make_unique<MeterSession>(*context, kFirstMeterName);
+        test::openMainWindow(home.string(), context, session, window);
         state = &session->state();
-        window = std::make_unique<MainWindow>(*session);
         window->setMessageHandler([this](const QString& text) { messages << text; });
         window->setUnsavedQuestion([this] {
             ++questions;
