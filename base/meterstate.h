@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zrm {
@@ -79,8 +80,11 @@ inline constexpr const char* kFirstMeterName = "M1";
 // program's context that every meter shares. A session owns one, and the
 // windows that show that meter read it.
 struct MeterState {
+    explicit MeterState(AppContext& shared, std::string meterName = kFirstMeterName)
+        : context(shared), name(std::move(meterName)) {}
+
     AppContext& context;
-    std::string name = kFirstMeterName; // letters, digits and '_'
+    std::string name; // letters, digits and '_'
     RunTimes run;
     CurrentReading reading;
     Statistics stats;

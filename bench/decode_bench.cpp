@@ -27,8 +27,8 @@ std::vector<std::uint8_t> stream(const char* scenario) {
 }
 
 void decodePipeline(benchmark::State& bench, const char* scenario, bool kType) {
-    auto stateContext = std::make_unique<zrm::AppContext>();
-    auto state = std::make_unique<zrm::MeterState>(zrm::MeterState{*stateContext});
+    auto context = std::make_unique<zrm::AppContext>();
+    auto state = std::make_unique<zrm::MeterState>(zrm::MeterState{*context});
     zrm::test::initialise(*state, "/nonexistent");
     state->context.settings.TempKType = kType;
     const auto bytes = stream(scenario);

@@ -59,8 +59,8 @@ void openMillionRecords(benchmark::State& bench) {
         bench.SkipWithError("cannot write the recording");
         return;
     }
-    auto stateContext = std::make_unique<zrm::AppContext>();
-    auto state = std::make_unique<zrm::MeterState>(zrm::MeterState{*stateContext});
+    auto context = std::make_unique<zrm::AppContext>();
+    auto state = std::make_unique<zrm::MeterState>(zrm::MeterState{*context});
     state->context.settings.BufferSize = kRecords;
     RowSink views;
     for (auto _ : bench) {

@@ -35,8 +35,8 @@ void openInWindow(benchmark::State& bench) {
         bench.SkipWithError("cannot write the recording");
         return;
     }
-    auto stateContext = std::make_unique<zrm::AppContext>();
-    auto state = std::make_unique<zrm::MeterState>(zrm::MeterState{*stateContext});
+    auto context = std::make_unique<zrm::AppContext>();
+    auto state = std::make_unique<zrm::MeterState>(zrm::MeterState{*context});
     zrm::test::initialise(*state, folder.string());
     state->context.settings.BufferSize = kRecords;
     zrm::RecordingViews noViews;

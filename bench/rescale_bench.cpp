@@ -12,8 +12,8 @@
 namespace {
 
 void rescaleLargestBuffer(benchmark::State& bench) {
-    auto stateContext = std::make_unique<zrm::AppContext>();
-    auto state = std::make_unique<zrm::MeterState>(zrm::MeterState{*stateContext});
+    auto context = std::make_unique<zrm::AppContext>();
+    auto state = std::make_unique<zrm::MeterState>(zrm::MeterState{*context});
     state->samples.SampleValues.assign(static_cast<std::size_t>(zrm::kMaxBufferSize) + 1, 1500.0);
     bool toVolts = true;
     for (auto _ : bench) {

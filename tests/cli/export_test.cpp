@@ -68,8 +68,8 @@ class Export : public ::testing::Test {
 
     const test::ZoneGuard zone{test::kBerlinZone};
     fs::path home;
-    AppContext stateContext;
-    MeterState state{stateContext};
+    AppContext context;
+    MeterState state{context};
     cli::Args parts;
     std::ostringstream out, err;
 };

@@ -46,8 +46,8 @@ std::vector<QString> layoutFaults(QWidget* parent) {
 class DialogLayout : public SettingsFolder {};
 
 TEST_F(DialogLayout, NoControlOverlapsAnother) {
-    AppContext stateContext;
-    MeterState state{stateContext};
+    AppContext context;
+    MeterState state{context};
     test::initialise(state, m_dir.string());
     const ColorSettings colors = readColorSettings(IniFile(state.context.settings));
     const std::function<std::unique_ptr<QDialog>()> dialogs[] = {

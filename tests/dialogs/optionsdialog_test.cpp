@@ -66,9 +66,9 @@ class OptionsDialogTest : public SettingsFolder {
         return m_messages;
     }
 
-    AppContext m_stateContext;
+    AppContext m_context;
 
-    MeterState m_state{m_stateContext};
+    MeterState m_state{m_context};
     int m_redraws = 0;
     int m_accepted = 0;
 };

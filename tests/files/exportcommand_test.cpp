@@ -65,8 +65,8 @@ class ExportCommandTest : public ::testing::Test {
 
     const test::ZoneGuard m_zone{test::kBerlinZone};
     fs::path m_home;
-    AppContext m_stateContext;
-    MeterState m_state{m_stateContext};
+    AppContext m_context;
+    MeterState m_state{m_context};
     RecordingViews m_views;
     Recorder m_recorder{m_state, m_views};
     QString m_panel1;

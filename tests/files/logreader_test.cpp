@@ -94,8 +94,8 @@ class LogReaderTest : public ::testing::Test {
     }
 
     fs::path m_folder;
-    AppContext m_stateContext;
-    MeterState m_state{m_stateContext};
+    AppContext m_context;
+    MeterState m_state{m_context};
     FakeViews m_views;
     ReadSummary m_summary;
 };

@@ -114,7 +114,10 @@ TEST_F(PublisherTest, SamplesWaitForABrokerThatComesLaterAndAFullQueueDropsTheOl
     broker.start();
     TestSubscriber subscriber(broker.port(), "lab/late");
     ASSERT_TRUE(waitFor([&] { return subscriber.count() >= 5; }));
-    // The broker has taken the queue: the next sample brings the count.
+    // The subscriber may see the last sample before the publisher's thread has
+    // marked it sent; once the broker has acknowledged the queue, the next
+    // sample brings the count.
+    ASSERT_TRUE(waitFor([&] { return pub->pending() == 0; }));
     pub->publish("{\"number\":9}");
     ASSERT_EQ(dropped.size(), 1u);
     EXPECT_EQ(dropped[0], "The publish queue was full: the 3 oldest samples were dropped (the "

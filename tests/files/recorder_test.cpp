@@ -101,8 +101,8 @@ class RecorderTest : public ::testing::Test {
     }
 
     fs::path m_folder;
-    AppContext m_stateContext;
-    MeterState m_state{m_stateContext};
+    AppContext m_context;
+    MeterState m_state{m_context};
     FakeViews m_views;
     SeamRecorder m_recorder{m_state, m_views};
 };

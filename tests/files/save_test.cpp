@@ -257,9 +257,9 @@ class SaveCommandTest : public SaveTest {
         ASSERT_FALSE(m_state.samples.LogFileClosed);
     }
 
-    AppContext m_stateContext;
+    AppContext m_context;
 
-    MeterState m_state{m_stateContext};
+    MeterState m_state{m_context};
     RecordingViews m_views;
     Recorder m_recorder{m_state, m_views};
     SaveCommand m_command{m_state, m_recorder, nullptr};

@@ -30,9 +30,9 @@ class Acquire : public ::testing::Test {
         return AcquireReading(state, encodePacket(displayForValue(value, flags)));
     }
 
-    AppContext stateContext;
+    AppContext context;
 
-    MeterState state{stateContext};
+    MeterState state{context};
 };
 
 TEST_F(Acquire, MillivoltsInAVoltLimitUnit) {
@@ -112,8 +112,8 @@ TEST_F(Acquire, FrequencyAdapterBeforeTheUnits) {
 // digits in the status bar and lie inside the graph's range, and a log file
 // holds more than a day at one reading a second.
 TEST(StarterSettings, ShowEverydayReadingsWithTheirDigits) {
-    AppContext stateContext;
-    MeterState state{stateContext};
+    AppContext context;
+    MeterState state{context};
     test::initialise(state, ZRM_SOURCE_DIR "/assets");
     EXPECT_GT(state.context.settings.BufferSize, 24 * 3600);
 

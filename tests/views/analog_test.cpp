@@ -230,8 +230,8 @@ bool redNear(const QImage& image, double xTwips, double yTwips, double scale) {
 }
 
 TEST(AnalogMeterView, RepaintShowsOnlyTheCurrentNeedle) {
-    AppContext stateContext;
-    MeterState state{stateContext};
+    AppContext context;
+    MeterState state{context};
     state.reading = readingOf(20);
     AnalogMeterView view(state);
     view.setColors(Qt::black, Qt::white);
@@ -340,8 +340,8 @@ TEST_F(ShownDial, RepaintsOnlyWhatTheNeedleSweeps) {
 // copy of them: the picture is still what drawing the dial's items in their
 // order gives, for scales that share the lines and for those that do not.
 TEST(AnalogMeterView, DialShowsItsItemsDrawnInOrder) {
-    AppContext stateContext;
-    MeterState state{stateContext};
+    AppContext context;
+    MeterState state{context};
     state.context.branding = {"ZRM Bench Tools", "https://zrm.example.org"};
     AnalogMeterView view(state);
     view.findChild<QLabel*>(QStringLiteral("picLogo"))->hide();

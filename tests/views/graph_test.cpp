@@ -423,8 +423,8 @@ TEST_F(GraphFixture, DenseSamplesAreDrawnPerPixelColumnFromTheSummary) {
 
 // The window and its zoom dialog.
 struct GraphWindowFixture : ::testing::Test {
-    AppContext stateContext;
-    MeterState state{stateContext};
+    AppContext context;
+    MeterState state{context};
     GraphWindow window{state, nullptr};
 
     void SetUp() override {
@@ -961,8 +961,8 @@ TEST_F(GraphWindowFixture, SavesThePictureAsPngAndSvg) {
 }
 
 TEST(GraphWindowPlacement, OpensUnderTheMainWindowAndStaysWhereTheUserMovedIt) {
-    AppContext stateContext;
-    MeterState state{stateContext};
+    AppContext context;
+    MeterState state{context};
     QWidget main;
     main.setGeometry(20, 30, 700, 300);
     main.show();

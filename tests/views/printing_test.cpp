@@ -116,8 +116,8 @@ TEST(PrintLayout, ValueTextIsInTheSamplesOwnUnit) {
 // A recording that went from volts to milliamperes, printed as recorded and
 // after the options dialog moved the current to amperes.
 TEST(PrintLayout, ARecordingOfSeveralUnitsPrintsEachInItsOwn) {
-    AppContext stateContext;
-    MeterState state{stateContext};
+    AppContext context;
+    MeterState state{context};
     Samples& s = state.samples;
     s.SampleValues = {0, 1.5, -2.25, 20};
     s.SampleUnits = {FixedText<5>(), FixedText<5>("V"), FixedText<5>("V"), FixedText<5>("mA")};
@@ -211,8 +211,8 @@ std::vector<QStringList> pageLines(const QString& pdf) {
 
 struct PrintFixture : ::testing::Test {
     QTemporaryDir dir;
-    AppContext stateContext;
-    MeterState state{stateContext};
+    AppContext context;
+    MeterState state{context};
 
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
