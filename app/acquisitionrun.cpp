@@ -14,8 +14,8 @@ AcquisitionRun::AcquisitionRun(MeterState& state, Recorder& recorder, RunHost& h
                                QObject* parent)
     : QObject(parent), m_state(state), m_recorder(recorder), m_host(&host) {
     m_link.setPacketHandler([this](const Packet& packet) { return packetArrived(packet); });
-    connect(&m_link, &SerialLink::lost, this, &AcquisitionRun::portLost);
-    connect(&m_link, &SerialLink::bytesArrived, this,
+    connect(&m_link, &MeterLink::lost, this, &AcquisitionRun::portLost);
+    connect(&m_link, &MeterLink::bytesArrived, this,
             [this] { m_watch.bytesArrived(m_linkClock()); });
     m_linkTimer.setSingleShot(true);
     connect(&m_linkTimer, &QTimer::timeout, this, &AcquisitionRun::checkLink);

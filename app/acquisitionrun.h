@@ -5,7 +5,7 @@
 #include "files/recorder.h"
 #include "meter/acquire.h"
 #include "meter/linkwatch.h"
-#include "meter/seriallink.h"
+#include "meter/meterlink.h"
 #include "meter/statistics.h"
 
 #include <QObject>
@@ -135,7 +135,7 @@ class AcquisitionRun : public QObject {
     Recorder& m_recorder;
     RunHost* m_host;
     RunConfig m_config;
-    SerialLink m_link;
+    MeterLink m_link;
     Clock m_clock = sampleTimeNow;
     LinkClock m_linkClock = std::chrono::steady_clock::now;
     MonotonicClock m_monotonicClock = monotonicNow;

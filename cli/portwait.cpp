@@ -1,7 +1,7 @@
 #include "cli/portwait.h"
 
 #include "meter/deviceaccess.h"
-#include "meter/seriallink.h"
+#include "meter/portsettings.h"
 
 #include <ostream>
 

@@ -1,40 +1,21 @@
 #pragma once
 
+#include "meter/bytesource.h"
 #include "meter/framer.h"
+#include "meter/portsettings.h"
 
 #include <QObject>
-#include <QSerialPort>
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 namespace zrm {
 
-struct Settings;
-
-// How to open the meter's port, as the settings file says at this moment.
-struct PortSettings {
-    QString device;   // e.g. /dev/ttyUSB0; from Device, else COM n as /dev/ttyS<n-1>
-    QString lineText; // "2400,N,8,1": speed, parity letter, data bits, stop bits
-    qint32 baud = 2400;
-    QSerialPort::Parity parity = QSerialPort::NoParity;
-    QSerialPort::DataBits dataBits = QSerialPort::Data8;
-    QSerialPort::StopBits stopBits = QSerialPort::OneStop;
-    bool reconnect = true; // reopen after an unplug during a run (Reconnect)
-    bool dtr = true;       // modem lines set after opening (DTR, RTS)
-    bool rts = false;
-};
-
-// Reads COM, Device, Baud, Parity, DataBit and StopBit afresh from the
-// settings file; a non-empty deviceOverride (--port, the demo) replaces the
-// device they name. A line setting that the port cannot take, or a COM number
-// that names no port, gives an error text and nothing else.
-PortSettings readPortSettings(const Settings& settings, QString* error,
-                              const QString& deviceOverride = {});
-
-// The meter's serial line: bytes arrive on readyRead, are cut into 14-byte
-// packets and handed to the packet handler one by one. Nothing is ever sent.
-class SerialLink : public QObject {
+// The meter's link: the bytes of a source, cut into 14-byte packets and handed
+// to the packet handler one by one. The source is made afresh at every open
+// from the port settings, so a reconnect opens what the settings name.
+class MeterLink : public QObject {
     Q_OBJECT
 
   public:
@@ -42,33 +23,29 @@ class SerialLink : public QObject {
     // discard everything buffered, so framing starts afresh.
     using PacketHandler = std::function<bool(const Packet&)>;
 
-    explicit SerialLink(QObject* parent = nullptr);
-    ~SerialLink() override;
+    explicit MeterLink(QObject* parent = nullptr);
+    ~MeterLink() override;
 
     void setPacketHandler(PacketHandler handler) { m_handler = std::move(handler); }
 
-    // Opens the port and sets DTR and RTS as asked; a port without modem lines
-    // (a pseudo-terminal) goes on without them. On failure returns false with
-    // a message naming the device and the reason in plain words.
+    // Opens the source the settings name. On failure returns false with a
+    // message naming the source and the reason in plain words.
     bool open(const PortSettings& settings, QString* error);
     void close();
     bool isOpen() const;
+    // The source as messages name it; the last one opened.
     QString device() const { return m_device; }
 
   signals:
     // Bytes came in, whether or not they make a packet.
     void bytesArrived();
-    // The port went away during use (device unplugged, peer closed, read
-    // failure). The port is already closed.
+    // The source went away during use; it is already closed.
     void lost(const QString& reason);
 
   private:
-    void readAvailable();
-    void portError(QSerialPort::SerialPortError error);
-    void discardInput();
-    QString openFailure(const QString& device);
+    void take(const QByteArray& bytes);
 
-    QSerialPort m_port;
+    std::unique_ptr<ByteSource> m_source;
     PacketFramer m_framer;
     PacketHandler m_handler;
     QString m_device;

@@ -328,7 +328,7 @@ TEST_F(LinkTest, StopAndTheRunTimeEndTheWaitForAnUnpluggedMeter) {
 }
 
 TEST_F(LinkTest, OpenFailuresNameTheirCause) {
-    SerialLink other; // another program holding the port
+    MeterLink other; // another program holding the port
     PortSettings port;
     port.device = device();
     QString error;

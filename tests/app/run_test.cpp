@@ -330,7 +330,9 @@ TEST_F(RunTest, PortSettingsComeFromTheSettingsFileAtEveryBegin) {
     EXPECT_EQ(port.device, "/dev/ttyS2");
     EXPECT_EQ(port.lineText, "9600,E,7,2");
     EXPECT_EQ(port.baud, 9600);
-    EXPECT_EQ(port.parity, QSerialPort::EvenParity);
+    EXPECT_EQ(port.parity, Parity::Even);
+    EXPECT_EQ(port.dataBits, 7);
+    EXPECT_EQ(port.stopBits, StopBits::Two);
 
     std::ofstream(home / "ZRM.ini") << "[ZRM]\nDevice=" << pty->slavePath() << "\nBaud=fast\n";
     readPortSettings(state->context.settings, &error);
