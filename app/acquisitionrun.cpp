@@ -1,7 +1,7 @@
 #include "app/acquisitionrun.h"
 
-#include "base/meterstate.h"
 #include "files/samplebuffers.h"
+#include "meter/meterstate.h"
 #include "meter/samplingschedule.h"
 
 #include <string>
@@ -11,9 +11,11 @@ using namespace std::chrono_literals;
 namespace zrm {
 
 AcquisitionRun::AcquisitionRun(MeterState& state, Recorder& recorder, RunHost& host,
-                               QObject* parent)
-    : QObject(parent), m_state(state), m_recorder(recorder), m_host(&host) {
-    m_link.setPacketHandler([this](const Packet& packet) { return packetArrived(packet); });
+                               const MeterProtocol& protocol, QObject* parent)
+    : QObject(parent), m_state(state), m_recorder(recorder), m_host(&host), m_protocol(protocol),
+      m_link(protocol) {
+    m_link.setFrameHandler(
+        [this](std::span<const std::uint8_t> frame) { return frameArrived(frame); });
     connect(&m_link, &MeterLink::lost, this, &AcquisitionRun::portLost);
     connect(&m_link, &MeterLink::bytesArrived, this,
             [this] { m_watch.bytesArrived(m_linkClock()); });
@@ -92,12 +94,13 @@ void AcquisitionRun::stop() {
     setPhase(Phase::Idle);
 }
 
-bool AcquisitionRun::packetArrived(const Packet& packet) {
+bool AcquisitionRun::frameArrived(std::span<const std::uint8_t> frame) {
     if (m_phase == Phase::Idle)
         return true;
-    const PacketOutcome outcome = AcquireReading(m_state, packet);
-    if (!outcome.accepted)
+    const std::optional<MeterReading> reading = m_protocol.decode(frame);
+    if (!reading)
         return false;
+    const PacketOutcome outcome = AcquireReading(m_state, *reading);
     const LinkWatch::Instant now = m_linkClock();
     m_watch.validPacket(now);
     // No check can find trouble before the quiet limit has passed since this

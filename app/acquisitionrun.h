@@ -73,7 +73,9 @@ class AcquisitionRun : public QObject {
     using LinkClock = std::function<LinkWatch::Instant()>;
     using MonotonicClock = std::function<MonotonicTime()>;
 
-    AcquisitionRun(MeterState& state, Recorder& recorder, RunHost& host, QObject* parent = nullptr);
+    // protocol: the family of the meter on the port.
+    AcquisitionRun(MeterState& state, Recorder& recorder, RunHost& host,
+                   const MeterProtocol& protocol = lcdPacketProtocol(), QObject* parent = nullptr);
 
     // Where the run's notices go from now on.
     void setHost(RunHost& host) { m_host = &host; }
@@ -120,7 +122,7 @@ class AcquisitionRun : public QObject {
     void sampleRecorded(const zrm::SessionSample& sample);
 
   private:
-    bool packetArrived(const Packet& packet);
+    bool frameArrived(std::span<const std::uint8_t> frame);
     void startRecording();
     void pass(const PacketOutcome& outcome);
     void portLost(const QString& reason);
@@ -135,6 +137,7 @@ class AcquisitionRun : public QObject {
     Recorder& m_recorder;
     RunHost* m_host;
     RunConfig m_config;
+    const MeterProtocol& m_protocol;
     MeterLink m_link;
     Clock m_clock = sampleTimeNow;
     LinkClock m_linkClock = std::chrono::steady_clock::now;

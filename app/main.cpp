@@ -2,10 +2,10 @@
 #include "app/metersession.h"
 #include "base/inifile.h"
 #include "base/messagebox.h"
-#include "base/meterstate.h"
 #include "base/programfolder.h"
 #include "base/startup.h"
 #include "meter/demometer.h"
+#include "meter/meterstate.h"
 #include "meter/scenarios.h"
 
 #include <QApplication>

@@ -1,11 +1,11 @@
 // The main window as the host of an acquisition run and of the recorder.
 #include "app/mainwindow.h"
 
-#include "base/meterstate.h"
 #include "files/opencommand.h"
 #include "files/recorder.h"
 #include "files/savecommand.h"
 #include "files/savepaths.h"
+#include "meter/meterstate.h"
 #include "meter/samplingschedule.h"
 #include "views/graphwindow.h"
 #include "views/listwindow.h"

@@ -1,13 +1,11 @@
 #include "app/metersession.h"
 
-#include "base/startup.h"
-
 namespace zrm {
 
 MeterSession::MeterSession(AppContext& context, std::string name, std::string dataFolder,
-                           QObject* parent)
+                           const MeterProtocol& protocol, QObject* parent)
     : QObject(parent), m_state{context, std::move(name)}, m_recorder(m_state, m_nobody),
-      m_run(m_state, m_recorder, m_nobody) {
+      m_run(m_state, m_recorder, m_nobody, protocol) {
     initialiseMeter(m_state);
     if (!dataFolder.empty())
         m_recorder.setDataFolder(std::move(dataFolder));

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/acquisitionrun.h"
-#include "base/meterstate.h"
 #include "files/recorder.h"
+#include "meter/meterstate.h"
 
 #include <QObject>
 
@@ -22,9 +22,10 @@ class MeterSession : public QObject {
 
   public:
     // name: letters, digits and '_' (see isMeterName). dataFolder: where the
-    // working log files go; empty for the program folder's data/.
+    // working log files go; empty for the program folder's data/. protocol:
+    // the family of the meter.
     MeterSession(AppContext& context, std::string name, std::string dataFolder = {},
-                 QObject* parent = nullptr);
+                 const MeterProtocol& protocol = lcdPacketProtocol(), QObject* parent = nullptr);
     ~MeterSession() override;
 
     const std::string& name() const { return m_state.name; }

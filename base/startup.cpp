@@ -1,7 +1,6 @@
 #include "base/startup.h"
 
 #include "base/inifile.h"
-#include "base/meterstate.h"
 #include "base/quantities.h"
 #include "base/settingskeys.h"
 #include "base/thermocoupletable.h"
@@ -60,26 +59,6 @@ void readStartupSettings(Settings& settings, const IniFile& ini) {
 
     settings.BufferSize =
         boundedBufferSize(ini.readInt(settingskey::vFileSize, settingdefault::vFileSize));
-}
-
-void initialiseMeter(MeterState& meter) {
-    const Settings& settings = meter.context.settings;
-    meter.run.OneSampleRequest = false;
-    meter.samples.RecordingUnsaved = false;
-    meter.samples.LogFileNumber = 0;
-
-    CurrentReading& reading = meter.reading;
-    reading.TempUnitLetter = settings.LimitUnitC;
-    reading.ReadingUnit = reading.TempUnitLetter;
-    reading.UnitText = reading.TempUnitLetter;
-
-    reading.ActiveLimitLow = settings.LimitLowC;
-    reading.ActiveLimitHigh = settings.LimitHighC;
-
-    meter.graph.GraphXZoom = 10.0;
-    meter.graph.GraphYZoom = 10.0;
-    reading.AnalogFullScale = 200;
-    meter.graph.GraphPrevValue = 0.0;
 }
 
 bool isMeterName(std::string_view text) {

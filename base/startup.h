@@ -9,7 +9,6 @@ namespace zrm {
 class IniFile;
 struct Settings;
 struct AppContext;
-struct MeterState;
 
 // Upper bound of vFileSize and so of BufferSize. The four sample buffers grow
 // to at most this length: 10 million samples take about 230 MB, which a
@@ -35,10 +34,8 @@ void initialiseContext(AppContext& context, const std::string& programFolder);
 // size keys read from ini, then the values derived from them.
 void readStartupSettings(Settings& settings, const IniFile& ini);
 
-// Sets the initial reading, scales and zooms of a meter from the settings of
-// its context: before the first packet it shows a temperature of 0 in the
-// chosen letter.
-void initialiseMeter(MeterState& meter);
+// The default name of the first meter, when the settings give none.
+inline constexpr const char* kFirstMeterName = "M1";
 
 // The first meter's name: the Name key of the settings file when it is a
 // valid meter name, else kFirstMeterName.

@@ -3,10 +3,10 @@
 // must leave the window nearly all of its time.
 #include "bench/benchrow.h"
 
-#include "base/meterstate.h"
 #include "base/startup.h"
 #include "meter/acquire.h"
-#include "meter/framer.h"
+#include "meter/meterprotocol.h"
+#include "meter/meterstate.h"
 #include "meter/scenarios.h"
 #include "tests/testmeter.h"
 
@@ -32,13 +32,16 @@ void decodePipeline(benchmark::State& bench, const char* scenario, bool kType) {
     zrm::test::initialise(*state, "/nonexistent");
     state->context.settings.TempKType = kType;
     const auto bytes = stream(scenario);
-    zrm::PacketFramer framer;
+    const zrm::MeterProtocol& protocol = zrm::lcdPacketProtocol();
+    const auto framer = protocol.makeFramer();
     std::int64_t packets = 0;
     for (auto _ : bench) {
-        framer.append(bytes);
-        while (auto packet = framer.next()) {
-            if (!zrm::AcquireReading(*state, *packet).accepted)
-                framer.discard();
+        framer->append(bytes);
+        while (auto frame = framer->next()) {
+            if (const auto reading = protocol.decode(*frame))
+                zrm::AcquireReading(*state, *reading);
+            else
+                framer->discard();
             ++packets;
         }
         benchmark::DoNotOptimize(state->reading.LastValue);

@@ -6,7 +6,7 @@
 // - the frame computed for a packet;
 // - the frame and the picture started again for a reading of another unit or
 //   sign, which a meter's range changes bring several times a second.
-#include "base/meterstate.h"
+#include "meter/meterstate.h"
 #include "views/graphwindow.h"
 
 #include <QApplication>

@@ -4,10 +4,10 @@
 // repainted.
 #include "app/mainwindow.h"
 #include "app/metersession.h"
-#include "base/meterstate.h"
 #include "base/startup.h"
 #include "files/branding.h"
 #include "meter/encoder.h"
+#include "meter/meterstate.h"
 #include "meter/pseudoterminal.h"
 #include "views/digitaldisplayview.h"
 
@@ -52,7 +52,7 @@ void BM_PacketToDisplay(benchmark::State& bench) {
         zrm::writeAll(pty->masterFd(), packet);
         const auto expected = zrm::displayForValue(value, 0).digits;
         while (window.digitalView()->image().lblData[3] != zrm::digitCaption(expected[3]) ||
-               state->reading.Reading != value)
+               state->reading.meter.value != value)
             QApplication::processEvents(QEventLoop::AllEvents, 1);
         window.repaint();
         bench.SetIterationTime(static_cast<double>(timer.nsecsElapsed()) / 1e9);

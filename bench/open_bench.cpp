@@ -1,9 +1,9 @@
 // Opening a log file of a million records into buffers of a million samples:
 // the whole read through the core reader, list rows and statistics included
 // (the rows go to a sink instead of a grid). The goal is well under 1.5 s.
-#include "base/meterstate.h"
 #include "files/logformat.h"
 #include "files/logreader.h"
+#include "meter/meterstate.h"
 
 #include <benchmark/benchmark.h>
 

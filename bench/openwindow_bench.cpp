@@ -5,10 +5,10 @@
 #include "bench/recording.h"
 
 #include "app/readerwindowviews.h"
-#include "base/meterstate.h"
 #include "base/startup.h"
 #include "files/opencommand.h"
 #include "files/recorder.h"
+#include "meter/meterstate.h"
 #include "tests/testmeter.h"
 #include "views/graphwindow.h"
 #include "views/listwindow.h"

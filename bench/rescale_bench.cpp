@@ -1,8 +1,8 @@
 // Rescaling the largest sample buffer when Configure changes the limit unit of
 // the quantity on display: OK runs it before the dialog closes, so it must end
 // well inside half a second to need no progress dialog.
-#include "base/meterstate.h"
 #include "base/startup.h"
+#include "meter/meterstate.h"
 #include "meter/units.h"
 
 #include <benchmark/benchmark.h>

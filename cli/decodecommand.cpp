@@ -3,6 +3,7 @@
 #include "cli/commands.h"
 #include "cli/options.h"
 #include "meter/acquire.h"
+#include "meter/lcdpacketprotocol.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -16,10 +17,10 @@ namespace zrm::cli {
 namespace {
 
 void printReading(const CurrentReading& r, std::ostream& out) {
-    out << "flags=" << r.LcdFlags << "\tdp=" << int(r.DecimalPos) << "\tdigits=";
-    for (std::size_t i = 0; i < r.Digits.size(); ++i)
-        out << (i ? "," : "") << int(r.Digits[i]);
-    out << "\treading=" << plainNumber(r.Reading) << "\tunit=" << r.ReadingUnit
+    out << "flags=" << lcdFlagsOf(r.meter) << "\tdp=" << int(decimalPosOf(r.meter)) << "\tdigits=";
+    for (std::size_t i = 0; i < r.meter.digitCount; ++i)
+        out << (i ? "," : "") << int(r.meter.digits[i]);
+    out << "\treading=" << plainNumber(r.meter.value) << "\tunit=" << r.ReadingUnit
         << "\tvalue=" << plainNumber(r.LastValue) << "\tlimit_unit=" << r.UnitText
         << "\tfull_scale=" << r.AnalogFullScale << "\tneedle=" << plainNumber(r.NeedlePercent)
         << "\n";
@@ -68,10 +69,12 @@ int runDecode(const Args& args, std::ostream& out, std::ostream& err) {
             std::fread(packet.data() + filled, 1, packet.size() - filled, input.get());
         filled += got;
         if (filled == packet.size()) {
-            if (AcquireReading(*state, packet).accepted)
+            if (const auto reading = decodeLcdPacket(packet)) {
+                AcquireReading(*state, *reading);
                 printReading(state->reading, out);
-            else
+            } else {
                 out << "rejected\n";
+            }
             filled = 0;
         }
         if (got == 0)

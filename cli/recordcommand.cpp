@@ -1,6 +1,5 @@
 #include "app/metersession.h"
 #include "base/inifile.h"
-#include "base/meterstate.h"
 #include "base/startup.h"
 #include "cli/commands.h"
 #include "cli/options.h"
@@ -10,6 +9,7 @@
 #include "files/logexport.h"
 #include "files/recorder.h"
 #include "files/unsavedrecording.h"
+#include "meter/meterstate.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

@@ -1,8 +1,8 @@
-#include "base/meterstate.h"
 #include "base/startup.h"
 #include "cli/commands.h"
 #include "cli/options.h"
 #include "files/logreader.h"
+#include "meter/meterstate.h"
 
 #include <array>
 #include <memory>

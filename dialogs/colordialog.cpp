@@ -2,7 +2,7 @@
 #include "dialogs/dialogbuttons.h"
 
 #include "base/messagebox.h"
-#include "base/meterstate.h"
+#include "meter/meterstate.h"
 #include "views/canvas.h"
 #include "views/qtcolor.h"
 

@@ -3,7 +3,7 @@
 
 #include "base/inifile.h"
 #include "base/messagebox.h"
-#include "base/meterstate.h"
+#include "meter/meterstate.h"
 #include "views/graphframe.h"
 
 #include <QCheckBox>

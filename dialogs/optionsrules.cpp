@@ -3,11 +3,11 @@
 #include "base/trim.h"
 
 #include "base/inifile.h"
-#include "base/meterstate.h"
 #include "base/numbertext.h"
 #include "base/quantities.h"
 #include "base/settingskeys.h"
 #include "base/startup.h"
+#include "meter/meterstate.h"
 #include "meter/units.h"
 #include "views/graphframe.h"
 

@@ -2,8 +2,8 @@
 #include "dialogs/dialogbuttons.h"
 
 #include "base/messagebox.h"
-#include "base/meterstate.h"
 #include "base/settingskeys.h"
+#include "meter/meterstate.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

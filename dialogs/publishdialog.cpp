@@ -1,9 +1,9 @@
 #include "dialogs/publishdialog.h"
 
-#include "base/meterstate.h"
 #include "dialogs/dialogbuttons.h"
 #include "files/passwordfile.h"
 #include "files/publishsettings.h"
+#include "meter/meterstate.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "base/meterstate.h"
 #include "files/linereader.h"
 #include "files/recordingviews.h"
+#include "meter/meterstate.h"
 
 #include <cstddef>
 #include <cstdint>

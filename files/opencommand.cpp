@@ -1,9 +1,9 @@
 #include "files/opencommand.h"
 
 #include "base/messagebox.h"
-#include "base/meterstate.h"
 #include "files/logreader.h"
 #include "files/recorder.h"
+#include "meter/meterstate.h"
 
 #include <QFile>
 #include <QFileDialog>

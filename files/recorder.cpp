@@ -4,7 +4,6 @@
 #include "files/logformat.h"
 #include "files/samplebuffers.h"
 #include "files/unsavedrecording.h"
-#include "meter/packet.h"
 
 #include <cerrno>
 #include <cmath>
@@ -183,8 +182,8 @@ RecordOutcome Recorder::RecordSample(bool continueTicked, DateTime now) {
 
     samples.SampleValues[i] = reading.LastValue;
     samples.SampleTimes[i] = now;
-    const bool ac = hasFlag(reading.LcdFlags, LcdBit::Ac);
-    const bool overload = std::fabs(reading.Reading) > kLargestDisplayValue;
+    const bool ac = reading.meter.ac;
+    const bool overload = std::fabs(reading.meter.value) > kLargestDisplayValue;
     const auto number = static_cast<std::int32_t>(i);
     // The mark comes first: a record that a crash leaves behind is always
     // known to be unsaved.

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "base/datetime.h"
-#include "base/meterstate.h"
 #include "files/datafolderlock.h"
 #include "files/exportrow.h"
 #include "files/recordingviews.h"
+#include "meter/meterstate.h"
 
 #include <cstdint>
 #include <string>

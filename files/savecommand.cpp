@@ -1,9 +1,9 @@
 #include "files/savecommand.h"
 
 #include "base/messagebox.h"
-#include "base/meterstate.h"
 #include "files/recorder.h"
 #include "files/savepaths.h"
+#include "meter/meterstate.h"
 
 #include <QApplication>
 #include <QDir>

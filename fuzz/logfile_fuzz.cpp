@@ -1,7 +1,7 @@
-#include "base/meterstate.h"
 #include "base/numbertext.h"
 #include "files/logformat.h"
 #include "files/logreader.h"
+#include "meter/meterstate.h"
 
 #include "fuzz/fuzzcheck.h"
 

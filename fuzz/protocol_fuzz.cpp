@@ -1,6 +1,8 @@
+#include "meter/acquire.h"
 #include "meter/encoder.h"
-#include "meter/framer.h"
-#include "meter/packet.h"
+#include "meter/lcdpacketprotocol.h"
+#include "meter/meterprotocol.h"
+#include "meter/meterstate.h"
 
 #include "fuzz/fuzzcheck.h"
 
@@ -11,52 +13,80 @@
 #include <cstring>
 #include <span>
 
-// Feeds arbitrary bytes from the line through the framer and the decoder the
-// way the acquisition run does, and checks what the rest of the program relies
-// on: digit codes and point positions stay in their sets, readings are finite,
-// a rejected packet changes nothing but PacketBytes, and a decoded display
-// encodes back to the same display.
+// Feeds arbitrary bytes from the line through a meter family's framer and
+// decoder the way the acquisition run does; the first byte picks the family
+// and how the line splits the rest into reads. Checks what the rest of the
+// program relies on: frames come from the stream in order, digit codes and
+// points stay in their sets, readings are finite, the units pass takes every
+// reading, and a 14-byte display encodes back to the same display.
 
 using namespace zrm;
 
 namespace {
 
-bool validPoint(std::uint8_t pos) {
-    return pos <= 2 || pos == kNoPoint;
-}
-
 bool validDigit(std::uint8_t code) {
     return code <= kDigitL || code == kDigitBlank || code == kNoDigit;
 }
 
-// What the display shows as a number, read the way the decoder reads it.
-double shownMagnitude(const CurrentReading& r) {
-    DisplayImage image;
-    image.digits = r.Digits;
-    image.decimalPos = r.DecimalPos;
-    return decodePacket(encodePacket(image)).Reading;
+bool validPoint(const MeterReading& r) {
+    return r.point == kNoPoint || (r.point >= 1 && r.point < r.digitCount);
 }
 
-void checkDigitsFor(double value) {
-    CurrentReading r;
-    r.LcdFlags = lcdFlag(LcdBit::Minus);
-    r.Reading = 7.0;
-    SetDigitsFromValue(r, value);
-    FUZZ_CHECK(validPoint(r.DecimalPos));
-    for (std::uint8_t d : r.Digits)
-        FUZZ_CHECK(d <= 9 || d == kDigitL || d == kDigitBlank);
-    FUZZ_CHECK(r.LcdFlags == lcdFlag(LcdBit::Minus) && r.Reading == 7.0);
+// The value a display shows, read back from its digits and point.
+double shownMagnitude(const MeterReading& r) {
+    double n = 0;
+    for (std::size_t i = 0; i < r.digitCount; ++i)
+        n = n * 10 + r.digits[i];
+    return r.point == kNoPoint ? n : n / std::pow(10.0, r.digitCount - r.point);
+}
 
-    const bool overload =
-        std::any_of(r.Digits.begin(), r.Digits.end(), [](std::uint8_t d) { return d >= 10; });
+void checkDigitsFor(double value, std::uint8_t digits) {
+    MeterReading r;
+    r.digitCount = digits;
+    r.light(Symbol::Minus, true);
+    r.value = 7.0;
+    setDisplayFromValue(r, value);
+    FUZZ_CHECK(validPoint(r));
+    for (std::size_t i = 0; i < digits; ++i)
+        FUZZ_CHECK(r.digits[i] <= 9 || r.digits[i] == kDigitL || r.digits[i] == kDigitBlank);
+    FUZZ_CHECK(r.lit(Symbol::Minus) && r.value == 7.0);
+
+    const bool overload = std::any_of(r.digits.begin(), r.digits.begin() + digits,
+                                      [](std::uint8_t d) { return d >= 10; });
+    const double limit = std::pow(10.0, digits);
     if (overload) {
-        FUZZ_CHECK((r.Digits == std::array<std::uint8_t, 4>{kDigitBlank, 0, kDigitL, kDigitBlank}));
-        FUZZ_CHECK(!(std::fabs(value) < 9999.49));
+        FUZZ_CHECK(r.digits[1] == 0 && r.digits[2] == kDigitL && r.point == kNoPoint);
+        FUZZ_CHECK(!(std::fabs(value) < limit - 1 + 0.49));
         return;
     }
     // A shown value is |value| rounded to the last digit on display.
-    const double unit = r.DecimalPos == kNoPoint ? 1.0 : std::pow(10.0, -(r.DecimalPos + 1));
+    const double unit = r.point == kNoPoint ? 1.0 : std::pow(10.0, -(digits - r.point));
     FUZZ_CHECK(std::fabs(shownMagnitude(r) - std::fabs(value)) <= (0.5 + 1e-4) * unit);
+}
+
+void checkReading(const MeterReading& r) {
+    FUZZ_CHECK(r.digitCount >= 1 && r.digitCount <= kMaxDisplayDigits);
+    FUZZ_CHECK(validPoint(r));
+    for (std::size_t i = 0; i < r.digitCount; ++i)
+        FUZZ_CHECK(validDigit(r.digits[i]));
+    FUZZ_CHECK(std::isfinite(r.value));
+    FUZZ_CHECK(r.overload ? r.value == kOverloadReading : std::fabs(r.value) < kOverloadReading);
+    FUZZ_CHECK(r.symbols >> kSymbolCount == 0);
+    FUZZ_CHECK(!(r.ac && r.dc));
+    FUZZ_CHECK(!r.valueText().empty());
+}
+
+// The 14-byte family's display encodes back to the packet's display.
+void checkRoundTrip(const MeterReading& r) {
+    DisplayImage image;
+    std::copy_n(r.digits.begin(), image.digits.size(), image.digits.begin());
+    image.decimalPos = decimalPosOf(r);
+    image.flags = lcdFlagsOf(r);
+    const DecodedPacket again = decodePacket(encodePacket(image));
+    FUZZ_CHECK(again.LcdFlags == image.flags);
+    FUZZ_CHECK(again.DecimalPos == image.decimalPos);
+    FUZZ_CHECK(again.Digits == image.digits);
+    FUZZ_CHECK(again.Reading == r.value);
 }
 
 } // namespace
@@ -64,63 +94,59 @@ void checkDigitsFor(double value) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0)
         return 0;
-    // The first byte decides how the line splits the rest into reads.
-    const std::size_t step = 1 + data[0] % 29;
+    const auto families = meterFamilies();
+    const MeterProtocol& protocol = *families[data[0] % families.size()];
+    const std::size_t step = 1 + data[0] / families.size() % 29;
     const std::span<const std::uint8_t> stream(data + 1, size - 1);
 
-    PacketFramer framer;
-    CurrentReading reading;
-    std::size_t framed = 0; // stream offset of the next byte the framer should hand out
+    AppContext context;
+    MeterState state{context};
+    initialiseMeter(state);
+    const auto framer = protocol.makeFramer();
+    std::size_t framed = 0; // stream offset after the last frame handed out
     for (std::size_t at = 0; at < stream.size();) {
         const std::size_t chunk = std::min(step + at % 7, stream.size() - at);
-        framer.append(stream.subspan(at, chunk));
+        framer->append(stream.subspan(at, chunk));
         at += chunk;
-        FUZZ_CHECK(framer.buffered() == at - framed);
+        FUZZ_CHECK(framer->buffered() <= at - framed);
 
-        while (const auto packet = framer.next()) {
-            FUZZ_CHECK(std::equal(packet->begin(), packet->end(), stream.begin() + framed));
-            framed += packet->size();
+        while (const auto frame = framer->next()) {
+            // A frame is bytes of the stream after the previous one.
+            const auto begin = stream.begin() + static_cast<std::ptrdiff_t>(framed);
+            const auto end = stream.begin() + static_cast<std::ptrdiff_t>(at);
+            const auto found = std::search(begin, end, frame->begin(), frame->end());
+            FUZZ_CHECK(found != end || frame->empty());
+            framed = static_cast<std::size_t>(found - stream.begin()) + frame->size();
 
-            const CurrentReading before = reading;
-            if (!acceptPacket(reading, *packet)) {
-                FUZZ_CHECK(reading.PacketBytes == *packet);
-                FUZZ_CHECK(reading.LcdFlags == before.LcdFlags);
-                FUZZ_CHECK(reading.DecimalPos == before.DecimalPos);
-                FUZZ_CHECK(reading.Digits == before.Digits);
-                FUZZ_CHECK(std::memcmp(&reading.Reading, &before.Reading, sizeof(double)) == 0);
-                framer.discard();
+            const auto reading = protocol.decode(*frame);
+            if (!reading) {
+                framer->discard();
                 framed = at;
                 break;
             }
-            FUZZ_CHECK(reading.PacketBytes == *packet);
-            FUZZ_CHECK((reading.LcdFlags & ~0x1FFFFF) == 0);
-            FUZZ_CHECK(validPoint(reading.DecimalPos));
-            for (std::uint8_t d : reading.Digits)
-                FUZZ_CHECK(validDigit(d) && d != kDigitBlank);
-            FUZZ_CHECK(std::isfinite(reading.Reading));
-            FUZZ_CHECK(reading.Reading == kOverloadReading || std::fabs(reading.Reading) <= 9999);
+            checkReading(*reading);
+            if (&protocol == &lcdPacketProtocol())
+                checkRoundTrip(*reading);
+            AcquireReading(state, *reading);
+            FUZZ_CHECK(!std::isnan(state.reading.LastValue));
 
-            DisplayImage image;
-            image.digits = reading.Digits;
-            image.decimalPos = reading.DecimalPos;
-            image.flags = reading.LcdFlags;
-            const DecodedPacket again = decodePacket(encodePacket(image));
-            FUZZ_CHECK(again.LcdFlags == reading.LcdFlags);
-            FUZZ_CHECK(again.DecimalPos == reading.DecimalPos);
-            FUZZ_CHECK(again.Digits == reading.Digits);
-            FUZZ_CHECK(again.Reading == reading.Reading);
-
-            checkDigitsFor(reading.Reading);
+            checkDigitsFor(reading->value, 4);
+            checkDigitsFor(reading->value, 5);
             // Any bit pattern as a value, NaN, infinities and subnormals included.
-            double raw;
-            std::memcpy(&raw, packet->data(), sizeof raw);
-            checkDigitsFor(raw);
+            if (frame->size() >= 8) {
+                double raw;
+                std::memcpy(&raw, frame->data(), sizeof raw);
+                checkDigitsFor(raw, 4);
+            }
             // Decimal values like the unit and temperature steps produce, where
-            // rounding to four digits carries or sits on a half.
-            std::uint32_t mantissa;
-            std::memcpy(&mantissa, packet->data() + 8, sizeof mantissa);
-            const double sign = (*packet)[12] & 0x80 ? -1.0 : 1.0;
-            checkDigitsFor(sign * (mantissa % 100000) / std::pow(10.0, (*packet)[12] % 6));
+            // rounding carries or sits on a half.
+            if (frame->size() >= 13) {
+                std::uint32_t mantissa;
+                std::memcpy(&mantissa, frame->data() + 8, sizeof mantissa);
+                const double sign = (*frame)[12] & 0x80 ? -1.0 : 1.0;
+                checkDigitsFor(sign * (mantissa % 1000000) / std::pow(10.0, (*frame)[12] % 7),
+                               (*frame)[12] & 1 ? 5 : 4);
+            }
         }
     }
     return 0;

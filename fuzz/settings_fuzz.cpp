@@ -1,9 +1,9 @@
 #include "base/colorsettings.h"
 #include "base/colorvalue.h"
 #include "base/inifile.h"
-#include "base/meterstate.h"
 #include "base/settingskeys.h"
 #include "base/startup.h"
+#include "meter/meterstate.h"
 #include "meter/portkeys.h"
 
 #include "fuzz/fuzzcheck.h"

@@ -3,24 +3,18 @@
 #include "meter/thermocouple.h"
 #include "meter/units.h"
 
-#include <algorithm>
-
 namespace zrm {
 
-PacketOutcome AcquireReading(MeterState& state, const Packet& packet) {
+PacketOutcome AcquireReading(MeterState& state, const MeterReading& reading) {
     CurrentReading& r = state.reading;
-    const double previousValue = r.Reading;
+    const double previousValue = r.meter.value;
     const std::string previousUnit = r.ReadingUnit;
+    r.meter = reading;
 
-    if (!acceptPacket(r, packet))
-        return {};
-
-    const bool overload =
-        std::any_of(r.Digits.begin(), r.Digits.end(), [](std::uint8_t d) { return d >= kDigitL; });
-    if (!overload) {
-        // Decided from this packet's own annunciators, so the first packet after
-        // the meter's switch is turned to or from temperature is handled right.
-        if (isTemperatureReading(r.LcdFlags))
+    if (!r.meter.overload) {
+        // Decided from this reading alone, so the first one after the meter's
+        // switch is turned to or from temperature is handled right.
+        if (r.meter.quantity == Quantity::Temperature && r.meter.unit.empty())
             ApplyTemperatureUnit(state.context.settings, state.context.tables, r);
         ApplyFrequencyAdapter(state.context.settings, r);
     }
@@ -29,11 +23,11 @@ PacketOutcome AcquireReading(MeterState& state, const Packet& packet) {
     outcome.accepted = true;
     outcome.fullScaleChanged = DeriveUnit(state.context.settings, r);
 
-    if ((r.Reading * previousValue <= 0 && r.Reading != previousValue) ||
-        r.ReadingUnit != previousUnit)
+    const double value = r.meter.value;
+    if ((value * previousValue <= 0 && value != previousValue) || r.ReadingUnit != previousUnit)
         state.run.ScaleChanged = true;
     r.LastValue = ValueInLimitUnit(r);
-    r.NeedlePercent = needlePercent(r.Reading, r.AnalogFullScale);
+    r.NeedlePercent = needlePercent(value, r.AnalogFullScale);
     return outcome;
 }
 

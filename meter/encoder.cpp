@@ -1,5 +1,8 @@
 #include "meter/encoder.h"
 
+#include "meter/lcdpacketprotocol.h"
+
+#include <algorithm>
 #include <cstddef>
 #include <iterator>
 
@@ -53,11 +56,12 @@ Packet encodePacket(const DisplayImage& image) {
 }
 
 DisplayImage displayForValue(double value, std::int32_t flags) {
-    CurrentReading shown;
-    SetDigitsFromValue(shown, value);
+    MeterReading shown;
+    shown.digitCount = 4;
+    setDisplayFromValue(shown, value);
     DisplayImage image;
-    image.digits = shown.Digits;
-    image.decimalPos = shown.DecimalPos;
+    std::copy_n(shown.digits.begin(), image.digits.size(), image.digits.begin());
+    image.decimalPos = decimalPosOf(shown);
     image.flags = flags & ~lcdFlag(LcdBit::Minus);
     if (value < 0)
         image.flags |= lcdFlag(LcdBit::Minus);

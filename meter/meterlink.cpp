@@ -2,7 +2,8 @@
 
 namespace zrm {
 
-MeterLink::MeterLink(QObject* parent) : QObject(parent) {}
+MeterLink::MeterLink(const MeterProtocol& protocol, QObject* parent)
+    : QObject(parent), m_framer(protocol.makeFramer()) {}
 
 MeterLink::~MeterLink() {
     close();
@@ -14,7 +15,7 @@ bool MeterLink::open(const PortSettings& settings, QString* error) {
     m_source = makeByteSource(settings);
     connect(m_source.get(), &ByteSource::bytesArrived, this, &MeterLink::take);
     connect(m_source.get(), &ByteSource::lost, this, [this](const QString& reason) {
-        m_framer.discard();
+        m_framer->discard();
         emit lost(reason);
     });
     if (m_source->open(error))
@@ -26,7 +27,7 @@ bool MeterLink::open(const PortSettings& settings, QString* error) {
 void MeterLink::close() {
     if (m_source)
         m_source->close();
-    m_framer.discard();
+    m_framer->discard();
 }
 
 bool MeterLink::isOpen() const {
@@ -35,15 +36,15 @@ bool MeterLink::isOpen() const {
 
 void MeterLink::take(const QByteArray& bytes) {
     emit bytesArrived();
-    m_framer.append(std::span(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
-                              static_cast<std::size_t>(bytes.size())));
+    m_framer->append(std::span(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
+                               static_cast<std::size_t>(bytes.size())));
     // The handler may stop the run and close the source in the middle.
     while (isOpen()) {
-        const auto packet = m_framer.next();
-        if (!packet)
+        const auto frame = m_framer->next();
+        if (!frame)
             break;
-        if (m_handler && !m_handler(*packet)) {
-            m_framer.discard();
+        if (m_handler && !m_handler(*frame)) {
+            m_framer->discard();
             m_source->discardPending();
         }
     }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "meter/bytesource.h"
-#include "meter/framer.h"
+#include "meter/meterprotocol.h"
 #include "meter/portsettings.h"
 
 #include <QObject>
@@ -12,21 +12,22 @@
 
 namespace zrm {
 
-// The meter's link: the bytes of a source, cut into 14-byte packets and handed
-// to the packet handler one by one. The source is made afresh at every open
-// from the port settings, so a reconnect opens what the settings name.
+// The meter's link: the bytes of a source, cut into frames by the meter
+// family's framer and handed to the frame handler one by one. The source is
+// made afresh at every open from the port settings, so a reconnect opens what
+// the settings name.
 class MeterLink : public QObject {
     Q_OBJECT
 
   public:
-    // Returns whether the packet was accepted; a rejected packet makes the link
+    // Returns whether the frame was accepted; a rejected frame makes the link
     // discard everything buffered, so framing starts afresh.
-    using PacketHandler = std::function<bool(const Packet&)>;
+    using FrameHandler = std::function<bool(std::span<const std::uint8_t>)>;
 
-    explicit MeterLink(QObject* parent = nullptr);
+    explicit MeterLink(const MeterProtocol& protocol, QObject* parent = nullptr);
     ~MeterLink() override;
 
-    void setPacketHandler(PacketHandler handler) { m_handler = std::move(handler); }
+    void setFrameHandler(FrameHandler handler) { m_handler = std::move(handler); }
 
     // Opens the source the settings name. On failure returns false with a
     // message naming the source and the reason in plain words.
@@ -46,8 +47,8 @@ class MeterLink : public QObject {
     void take(const QByteArray& bytes);
 
     std::unique_ptr<ByteSource> m_source;
-    PacketFramer m_framer;
-    PacketHandler m_handler;
+    std::unique_ptr<Framer> m_framer;
+    FrameHandler m_handler;
     QString m_device;
 };
 

@@ -3,6 +3,8 @@
 #include "base/appcontext.h"
 #include "base/datetime.h"
 #include "base/fixedtext.h"
+#include "base/startup.h"
+#include "meter/meterreading.h"
 
 #include <array>
 #include <cstdint>
@@ -23,16 +25,14 @@ struct RunTimes {
     bool OneSampleRequest = false;
 };
 
-// The current reading, from the packet through the unit arithmetic.
+// The current reading, from the meter's decoder through the unit arithmetic.
 struct CurrentReading {
-    std::array<std::uint8_t, 14> PacketBytes{};
-    std::int32_t LcdFlags = 0;            // annunciator bit set, bits in meter/packet.h
-    std::uint8_t DecimalPos = 0;          // 0 ddd.d, 1 dd.dd, 2 d.ddd, 255 no point
-    std::array<std::uint8_t, 4> Digits{}; // 0-9, 10 letter L, 12 blank, 255 no digit
-    double Reading = 0.0;                 // as the meter shows it; 99999 marks overload
-    std::string ReadingUnit;              // prefix and unit as shown ("mV", "Kohm", "%", "C")
-    std::string TempUnitLetter;           // "C" or "F"
-    std::string UnitText;                 // limit unit of the current quantity
+    // As the meter shows it, converted where the settings ask; its value is
+    // kOverloadReading for an overload.
+    MeterReading meter;
+    std::string ReadingUnit;    // prefix and unit as shown ("mV", "Kohm", "%", "C")
+    std::string TempUnitLetter; // "C" or "F"
+    std::string UnitText;       // limit unit of the current quantity
     std::int32_t ActiveLimitLow = 0, ActiveLimitHigh = 0;
     double LastValue = 0.0;           // Reading expressed in UnitText
     std::int16_t AnalogFullScale = 0; // right end of the analog scale, in ReadingUnit
@@ -73,9 +73,6 @@ struct Graph {
     double GraphPrevValue = 0.0;
 };
 
-// The default name of the first meter, when the settings give none.
-inline constexpr const char* kFirstMeterName = "M1";
-
 // What one meter has: its reading, statistics, samples and graph, beside the
 // program's context that every meter shares. A session owns one, and the
 // windows that show that meter read it.
@@ -91,5 +88,10 @@ struct MeterState {
     Samples samples;
     Graph graph;
 };
+
+// Sets the initial reading, scales and zooms of a meter from the settings of
+// its context: before the first packet it shows a temperature of 0 in the
+// chosen letter.
+void initialiseMeter(MeterState& meter);
 
 } // namespace zrm

@@ -1,10 +1,6 @@
 #include "meter/packet.h"
 
-#include "base/numbertext.h"
-
-#include <cmath>
 #include <cstddef>
-#include <utility>
 
 namespace zrm {
 
@@ -17,39 +13,6 @@ constexpr bool bitSet(const Packet& packet, std::size_t byte, int bit) {
 constexpr std::int32_t lowNibble(const Packet& packet, std::size_t byte) {
     return packet[byte] & 0x0F;
 }
-
-constexpr double kPowersOfTen[] = {1, 10, 100, 1000};
-
-// Whether a distance from a whole number is below half a unit in the 15th
-// significant digit of a number with intDigits digits before its point (0 for
-// a number below 1), so that written with 15 significant digits it is whole.
-bool roundsToWhole(double distance, int intDigits) {
-    static constexpr double kHalfUnit[] = {5e-16, 5e-15, 5e-14, 5e-13};
-    static constexpr long double kHalfUnitExact[] = {5e-16L, 5e-15L, 5e-14L, 5e-13L};
-    const auto k = static_cast<std::size_t>(intDigits);
-    return distance < kHalfUnit[k] ||
-           (distance == kHalfUnit[k] && static_cast<long double>(distance) < kHalfUnitExact[k]);
-}
-
-// DecimalPos for a magnitude as the display places the point of its plain
-// decimal text (15 significant digits, no trailing fraction when whole): the
-// point after as many meter digits as the number has before its point, none
-// for a whole number or one of four or more digits. Worked out from the
-// number itself, as formatting it would cost most of a packet pass.
-std::uint8_t pointPosition(double magnitude) {
-    if (!(magnitude < 1000))
-        return kNoPoint;
-    if (magnitude < 1)
-        return roundsToWhole(1 - magnitude, 0) ? kNoPoint : 2;
-    const int intDigits = magnitude < 10 ? 1 : magnitude < 100 ? 2 : 3;
-    if (roundsToWhole(std::fabs(magnitude - std::nearbyint(magnitude)), intDigits))
-        return kNoPoint;
-    return static_cast<std::uint8_t>(3 - intDigits);
-}
-
-} // namespace
-
-namespace {
 
 // Digit codes of the 128 segment patterns; every pattern not in the meter's
 // set, a dark digit included, is no digit.
@@ -134,58 +97,6 @@ DecodedPacket decodePacket(const Packet& packet) {
     }
     out.Reading = minus ? -reading : reading;
     return out;
-}
-
-bool acceptPacket(CurrentReading& reading, const Packet& packet) {
-    reading.PacketBytes = packet;
-    if (validatePacket(packet) != PacketFault::None)
-        return false;
-    const DecodedPacket decoded = decodePacket(packet);
-    reading.LcdFlags = decoded.LcdFlags;
-    reading.DecimalPos = decoded.DecimalPos;
-    reading.Digits = decoded.Digits;
-    reading.Reading = decoded.Reading;
-    return true;
-}
-
-void SetDigitsFromValue(CurrentReading& reading, double value) {
-    static constexpr std::array<std::uint8_t, 4> kOverloadDigits{kDigitBlank, 0, kDigitL,
-                                                                 kDigitBlank};
-    // Not a number has no display; showing it as overload keeps every later
-    // step on its overload path instead of doing arithmetic on NaN.
-    if (std::isnan(value)) {
-        reading.DecimalPos = kNoPoint;
-        reading.Digits = kOverloadDigits;
-        return;
-    }
-
-    const double magnitude = std::fabs(value);
-    std::uint8_t pos = pointPosition(magnitude);
-    if (value == 0.0)
-        pos = 2;
-    const auto scaledWhole = [magnitude](std::uint8_t point) {
-        const double t = point == kNoPoint ? magnitude : magnitude * kPowersOfTen[point + 1];
-        return roundHalfEven(t, 0);
-    };
-    double whole = scaledWhole(pos);
-    // Rounding can carry into a fifth digit (9.9996 at three decimals is 10000
-    // thousandths). The value still fits with one decimal fewer, so the point
-    // moves right rather than the display showing an overload.
-    while (!(whole < 10000.0) && pos != kNoPoint) {
-        pos = pos == 0 ? kNoPoint : static_cast<std::uint8_t>(pos - 1);
-        whole = scaledWhole(pos);
-    }
-    reading.DecimalPos = pos;
-    // A first digit of ten or more cannot be shown; this also keeps infinity and
-    // huge values away from the integer conversion below.
-    if (!(whole < 10000.0)) {
-        reading.Digits = kOverloadDigits;
-        return;
-    }
-    const int n = static_cast<int>(whole);
-    reading.Digits = {static_cast<std::uint8_t>(n / 1000),
-                      static_cast<std::uint8_t>(n % 1000 / 100),
-                      static_cast<std::uint8_t>(n % 100 / 10), static_cast<std::uint8_t>(n % 10)};
 }
 
 } // namespace zrm

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "base/meterstate.h"
+#include "meter/meterreading.h"
 
 #include <array>
 #include <cstdint>
@@ -42,18 +42,11 @@ constexpr bool isTemperatureReading(std::int32_t flags) {
     return (flags & (kUnitFlags | kPrefixFlags)) == 0;
 }
 
-// Digit codes besides 0 to 9.
-inline constexpr std::uint8_t kDigitL = 10;
-inline constexpr std::uint8_t kDigitBlank = 12;
-inline constexpr std::uint8_t kNoDigit = 255;
-
 // The meter's seven-segment patterns of the digit codes 0 to 9 and kDigitL,
 // as (e f a) << 4 | (d c g b): the decoder reads them and the encoder writes
 // them. Every other pattern, a dark digit included, is no digit.
 inline constexpr std::array<std::uint8_t, kDigitL + 1> kSegmentPatterns{
     0x7D, 0x05, 0x5B, 0x1F, 0x27, 0x3E, 0x7E, 0x15, 0x7F, 0x3F, 0x68};
-inline constexpr std::uint8_t kNoPoint = 255;
-inline constexpr double kOverloadReading = 99999.0;
 
 // The digit code of the seven-segment pattern held by two packet bytes: the
 // first gives segments e, f, a (bits 2..0), the second d, c, g, b (bits 3..0).
@@ -77,17 +70,5 @@ struct DecodedPacket {
     double Reading = 0.0;
 };
 DecodedPacket decodePacket(const Packet& packet);
-
-// Takes one packet off the line into the current reading: PacketBytes always,
-// and, when the packet is plausible, LcdFlags, DecimalPos, Digits and Reading.
-// Returns false for a rejected packet; the caller then discards its buffered
-// input, so framing starts afresh.
-bool acceptPacket(CurrentReading& reading, const Packet& packet);
-
-// Sets DecimalPos and Digits so that the display shows |value|; the sign stays
-// with LcdFlags. When rounding carries into a fifth digit (9.9996) the point
-// moves one place right (10.00). Too large for four digits, or NaN: blank, 0,
-// L, blank with no point.
-void SetDigitsFromValue(CurrentReading& reading, double value);
 
 } // namespace zrm

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "meter/linesettings.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -7,9 +9,6 @@
 namespace zrm {
 
 struct Settings;
-
-enum class Parity { None, Even, Odd, Mark, Space };
-enum class StopBits { One, OneAndHalf, Two };
 
 // How to open the meter's port, as the settings file says at this moment:
 // plain values of the program's own, whatever carries the bytes.

@@ -34,17 +34,15 @@ double ThermocoupleToCelsius(const Tables& tables, double millivolts) {
 }
 
 void ApplyTemperatureUnit(const Settings& settings, const Tables& tables, CurrentReading& reading) {
+    MeterReading& m = reading.meter;
     if (settings.TempKType)
-        reading.Reading = ThermocoupleToCelsius(tables, reading.Reading * kMillivoltsPerDegree);
+        m.value = ThermocoupleToCelsius(tables, m.value * kMillivoltsPerDegree);
     if (reading.TempUnitLetter == "F")
-        reading.Reading = roundHalfEven(reading.Reading * 1.8 + 32, 2);
-    SetDigitsFromValue(reading, reading.Reading);
-    // The minus annunciator follows the converted value, so -10 °C shown as
-    // 14 °F carries no minus sign.
-    if (reading.Reading < 0)
-        reading.LcdFlags |= lcdFlag(LcdBit::Minus);
-    else
-        reading.LcdFlags &= ~lcdFlag(LcdBit::Minus);
+        m.value = roundHalfEven(m.value * 1.8 + 32, 2);
+    setDisplayFromValue(m, m.value);
+    // The minus sign follows the converted value, so -10 °C shown as 14 °F
+    // carries none.
+    m.light(Symbol::Minus, m.value < 0);
 }
 
 } // namespace zrm

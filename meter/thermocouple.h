@@ -1,7 +1,7 @@
 #pragma once
 
-#include "base/meterstate.h"
 #include "base/thermocoupletable.h"
+#include "meter/meterstate.h"
 
 namespace zrm {
 

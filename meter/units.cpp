@@ -2,7 +2,6 @@
 
 #include "base/numbertext.h"
 #include "base/quantities.h"
-#include "meter/packet.h"
 
 #include <cctype>
 #include <charconv>
@@ -165,20 +164,17 @@ std::int16_t byMagnitude(double x, const Step (&steps)[N], std::int16_t otherwis
     return otherwise;
 }
 
+// The classic ranges by unit and magnitude, for a meter that does not tell
+// its range. An overload's full scale follows the display's point: 4 for
+// d.ddd, 40 for dd.dd, 400 for ddd.d, 1000 without a point.
 std::int16_t fullScaleFor(const CurrentReading& r) {
-    if (r.Reading > 9999) {
-        switch (r.DecimalPos) {
-        case 2:
-            return 4;
-        case 1:
-            return 40;
-        case 0:
-            return 400;
-        default:
+    const MeterReading& m = r.meter;
+    if (m.value > 9999) {
+        if (m.point == kNoPoint || m.point < 1 || m.point > 3)
             return 1000;
-        }
+        return static_cast<std::int16_t>(m.point == 1 ? 4 : m.point == 2 ? 40 : 400);
     }
-    const double x = std::fabs(r.Reading);
+    const double x = std::fabs(m.value);
     switch (unitCode(r.ReadingUnit)) {
     case UnitCode::mV:
     case UnitCode::ohm:
@@ -251,52 +247,36 @@ bool isPlainNumber(std::string_view text) {
 } // namespace
 
 void ApplyFrequencyAdapter(const Settings& settings, CurrentReading& reading) {
-    if (!settings.FreqAdapter || !hasFlag(reading.LcdFlags, LcdBit::Hertz))
+    MeterReading& m = reading.meter;
+    if (!settings.FreqAdapter || !m.lit(Symbol::Hertz))
         return;
-    double& value = reading.Reading;
-    std::int32_t& flags = reading.LcdFlags;
+    double& value = m.value;
     value *= kAdapterFactor;
-    if (hasFlag(flags, LcdBit::Milli)) {
+    if (m.lit(Symbol::Milli)) {
         if (value > 1000) {
             value /= 1000;
-            flags &= ~lcdFlag(LcdBit::Milli);
+            m.light(Symbol::Milli, false);
         }
-    } else if (!hasFlag(flags, LcdBit::Kilo) && !hasFlag(flags, LcdBit::Mega)) {
+    } else if (!m.lit(Symbol::Kilo) && !m.lit(Symbol::Mega)) {
         if (value > 1000) {
             value /= 1000;
-            flags |= lcdFlag(LcdBit::Kilo);
+            m.light(Symbol::Kilo, true);
         }
-    } else if (hasFlag(flags, LcdBit::Kilo)) {
+    } else if (m.lit(Symbol::Kilo)) {
         if (value > 1000) {
             value /= 1000;
-            flags = (flags | lcdFlag(LcdBit::Mega)) & ~lcdFlag(LcdBit::Kilo);
+            m.light(Symbol::Kilo, false);
+            m.light(Symbol::Mega, true);
         }
     }
-    SetDigitsFromValue(reading, value);
+    if (m.unit != kPercentUnit)
+        m.prefix = prefixOfSymbols(m.symbols);
+    setDisplayFromValue(m, value);
 }
 
 bool DeriveUnit(const Settings& s, CurrentReading& r) {
     const std::int16_t previousFullScale = r.AnalogFullScale;
-    const std::int32_t flags = r.LcdFlags;
-
-    // Built in place and assigned once: the prefix (the last of M, m, K, n, u
-    // that is lit), then every lit unit in the order Hz, V, A, ohm, F.
-    char text[16];
-    std::size_t length = 0;
-    const auto put = [&text, &length](std::string_view part) {
-        part.copy(text + length, part.size());
-        length += part.size();
-    };
-    if (hasFlag(flags, LcdBit::Micro))
-        put("u");
-    else if (hasFlag(flags, LcdBit::Nano))
-        put("n");
-    else if (hasFlag(flags, LcdBit::Kilo))
-        put("K");
-    else if (hasFlag(flags, LcdBit::Milli))
-        put("m");
-    else if (hasFlag(flags, LcdBit::Mega))
-        put("M");
+    const MeterReading& m = r.meter;
 
     auto install = [&r](const std::string& unit, std::int16_t low, std::int16_t high) {
         r.UnitText = unit;
@@ -307,39 +287,27 @@ bool DeriveUnit(const Settings& s, CurrentReading& r) {
         const QuantityInfo& q = quantityInfo(quantity);
         install(unit, s.*q.low, s.*q.high);
     };
-    struct Unit {
-        int bit;
-        std::string_view text;
-        Quantity quantity;
-    };
-    for (const Unit& u :
-         {Unit{LcdBit::Hertz, "Hz", Quantity::Frequency},
-          Unit{LcdBit::Volt, "V", Quantity::Voltage}, Unit{LcdBit::Ampere, "A", Quantity::Current},
-          Unit{LcdBit::Ohm, "ohm", Quantity::Resistance},
-          Unit{LcdBit::Farad, "F", Quantity::Capacitance}}) {
-        if (hasFlag(flags, u.bit)) {
-            put(u.text);
-            installLimits(u.quantity, s.*quantityInfo(u.quantity).limitUnit);
-        }
-    }
-    if (hasFlag(flags, LcdBit::Percent)) {
-        length = 0;
-        put("%");
-        installLimits(Quantity::Duty, kPercentUnit);
-    }
-    if (length == 0) {
+    if (m.quantity == Quantity::Temperature && m.unit.empty() && m.prefix.empty()) {
         r.ReadingUnit = r.TempUnitLetter;
         installLimits(Quantity::Temperature, r.TempUnitLetter);
     } else {
-        r.ReadingUnit.assign(text, length);
+        // The program writes the kilo prefix as a capital K ("Kohm", "KHz").
+        r.ReadingUnit = m.prefix == "k" ? "K" : m.prefix;
+        r.ReadingUnit += m.unit;
+        if (m.quantity == Quantity::Duty)
+            installLimits(Quantity::Duty, kPercentUnit);
+        else if (m.quantity)
+            installLimits(*m.quantity, s.*quantityInfo(*m.quantity).limitUnit);
     }
 
-    r.AnalogFullScale = fullScaleFor(r);
+    r.AnalogFullScale = m.range > 0 && m.range <= 32767
+                            ? static_cast<std::int16_t>(std::ceil(m.range))
+                            : fullScaleFor(r);
     return r.AnalogFullScale != previousFullScale;
 }
 
 double ValueInLimitUnit(const CurrentReading& r) {
-    const double R = r.Reading;
+    const double R = r.meter.value;
     if (std::fabs(R) >= 9999)
         return kOverloadValue;
     const UnitCode reading = unitCode(r.ReadingUnit);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "base/meterstate.h"
+#include "meter/meterstate.h"
 
 #include <cstdint>
 #include <optional>
@@ -15,12 +15,15 @@ inline constexpr double kOverloadValue = 9999999999999.0;
 inline constexpr double kOverloadText = 99999999999999.0;
 
 // With the divide-by-128 frequency adapter fitted, a frequency reading is
-// multiplied back by 128 and moved up one prefix when it passes 1000.
+// multiplied back by 128 and moved up one prefix when it passes 1000; the
+// display follows.
 void ApplyFrequencyAdapter(const Settings& settings, CurrentReading& reading);
 
-// Sets ReadingUnit, UnitText, the active limits and AnalogFullScale from the
-// annunciators. Returns true when AnalogFullScale changed, so the analog meter
-// must redraw its scale. (The graph frame follows every accepted packet.)
+// Sets ReadingUnit, UnitText and the active limits from the reading's prefix,
+// unit and quantity, and AnalogFullScale from the meter's range, or where the
+// meter does not tell it, from the classic ranges of the unit. Returns true
+// when AnalogFullScale changed, so the analog meter must redraw its scale.
+// (The graph frame follows every accepted reading.)
 bool DeriveUnit(const Settings& settings, CurrentReading& reading);
 
 // Reading expressed in UnitText; 0 for a pair of units that do not convert.

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "base/meterstate.h"
 #include "base/startup.h"
+#include "meter/meterstate.h"
 
 #include <string>
 

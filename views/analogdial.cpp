@@ -87,7 +87,7 @@ std::vector<DialItem> analogDialDrawing(const DialArea& area, const CurrentReadi
     // A label hangs below the inner end of its long tick, moved left so that it
     // sits under the tick; the right half, where the longer numbers of the
     // upper scale stand, moves further.
-    const auto labels = scaleLabels(reading.AnalogFullScale, reading.Reading);
+    const auto labels = scaleLabels(reading.AnalogFullScale, reading.meter.value);
     double x = 0;
     double y = 0;
     for (int i = 0; i <= 10; ++i) {

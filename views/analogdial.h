@@ -1,6 +1,6 @@
 #pragma once
 
-#include "base/meterstate.h"
+#include "meter/meterstate.h"
 
 #include <array>
 #include <cstdint>

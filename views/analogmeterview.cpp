@@ -127,7 +127,7 @@ AnalogMeterView::DialKey AnalogMeterView::dialKey() const {
     return {size(),
             devicePixelRatioF(),
             r.AnalogFullScale,
-            r.Reading < 0,
+            r.meter.value < 0,
             r.ReadingUnit,
             r.TempUnitLetter,
             m_state.context.branding.CompanyName,

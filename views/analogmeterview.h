@@ -1,6 +1,6 @@
 #pragma once
 
-#include "base/meterstate.h"
+#include "meter/meterstate.h"
 #include "views/analogdial.h"
 #include "views/pacer.h"
 #include "views/textcache.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "base/meterstate.h"
+#include "meter/meterstate.h"
 #include "views/celltext.h"
 #include "views/digitalreading.h"
 
@@ -32,7 +32,7 @@ class DigitalDisplayView : public QWidget {
 
     DigitalDisplayView(const CurrentReading& reading, QWidget* parent = nullptr);
 
-    // Takes LcdFlags, DecimalPos, Digits and TempUnitLetter onto the display.
+    // Takes the reading's display and TempUnitLetter onto the display.
     void ShowDigitalReading();
     // fore colours the digits, points and minus sign; back the area and the
     // symbol pictures. The other annunciators stay blue.

@@ -4,22 +4,24 @@ namespace zrm {
 
 namespace {
 
-// Bit of LcdFlags for lblFlag(0) to lblFlag(16), in label order.
-constexpr std::array<int, 17> kLabelBits{1,  2,  3,  4,  6,  7,  9,  10, 11,
-                                         13, 14, 15, 16, 17, 18, 19, 20};
-constexpr int kBattBit = 0;
-constexpr int kTriBit = 5;
-constexpr int kSpeakerBit = 8;
-constexpr int kDiodeBit = 12;
+// The symbol of lblFlag(0) to lblFlag(16), in label order.
+constexpr std::array<Symbol, 17> kLabelSymbols{
+    Symbol::Hertz,  Symbol::Volt,    Symbol::Ampere, Symbol::Hold, Symbol::Ohm,  Symbol::Farad,
+    Symbol::Mega,   Symbol::Percent, Symbol::Milli,  Symbol::Kilo, Symbol::Nano, Symbol::Micro,
+    Symbol::Remote, Symbol::Auto,    Symbol::Dc,     Symbol::Ac,   Symbol::Minus};
 
-bool bitSet(std::int32_t flags, int bit) {
-    return (static_cast<std::uint32_t>(flags) >> bit & 1u) != 0;
-}
+// Lit, these name a unit or a prefix; with none of them lit the display shows
+// a bare number of degrees.
+constexpr std::uint32_t kUnitAndPrefixSymbols =
+    symbolBit(Symbol::Hertz) | symbolBit(Symbol::Volt) | symbolBit(Symbol::Ampere) |
+    symbolBit(Symbol::Ohm) | symbolBit(Symbol::Farad) | symbolBit(Symbol::Percent) |
+    symbolBit(Symbol::Mega) | symbolBit(Symbol::Kilo) | symbolBit(Symbol::Milli) |
+    symbolBit(Symbol::Micro) | symbolBit(Symbol::Nano);
 
 } // namespace
 
-int flagBitOfLabel(int index) {
-    return kLabelBits.at(static_cast<std::size_t>(index));
+Symbol symbolOfLabel(int index) {
+    return kLabelSymbols.at(static_cast<std::size_t>(index));
 }
 
 std::string digitCaption(std::uint8_t code) {
@@ -32,24 +34,26 @@ std::string digitCaption(std::uint8_t code) {
 
 DigitalImage digitalReadingImage(const CurrentReading& reading) {
     DigitalImage image;
-    const std::int32_t flags = reading.LcdFlags;
-    for (std::size_t i = 0; i < kLabelBits.size(); ++i)
-        image.lblFlag[i] = bitSet(flags, kLabelBits[i]);
-    image.picBatt = bitSet(flags, kBattBit);
-    image.picTri = bitSet(flags, kTriBit);
-    image.picSpeaker = bitSet(flags, kSpeakerBit);
-    image.picDiode = bitSet(flags, kDiodeBit);
+    const MeterReading& m = reading.meter;
+    for (std::size_t i = 0; i < kLabelSymbols.size(); ++i)
+        image.lblFlag[i] = m.lit(kLabelSymbols[i]);
+    image.picBatt = m.lit(Symbol::LowBattery);
+    image.picTri = m.lit(Symbol::Relative);
+    image.picSpeaker = m.lit(Symbol::Continuity);
+    image.picDiode = m.lit(Symbol::Diode);
 
     image.temperatureLetter = reading.TempUnitLetter;
-    const bool temperature = (flags & kTemperatureMask) == 0;
+    const bool temperature = (m.symbols & kUnitAndPrefixSymbols) == 0;
     image.lblFlag[17] = temperature;
     image.picQuan = temperature;
 
-    if (reading.DecimalPos <= 2)
-        image.lblDot[reading.DecimalPos] = true;
+    // lblDot(0) follows the third digit: the point after `point` digits of
+    // the four.
+    if (m.point >= 1 && m.point <= 3)
+        image.lblDot[static_cast<std::size_t>(3 - m.point)] = true;
 
     for (std::size_t i = 0; i < image.lblData.size(); ++i)
-        image.lblData[i] = digitCaption(reading.Digits[i]);
+        image.lblData[i] = i < m.digitCount ? digitCaption(m.digits[i]) : std::string();
     return image;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "base/meterstate.h"
+#include "meter/meterreading.h"
+#include "meter/meterstate.h"
 
 #include <array>
 #include <cstdint>
@@ -30,19 +31,15 @@ struct DigitalImage {
     bool operator==(const DigitalImage&) const = default;
 };
 
-// LcdFlags bits of every unit and prefix annunciator, and bit 31; when none is
-// set, the meter shows a bare number of degrees.
-inline constexpr std::int32_t kTemperatureMask = static_cast<std::int32_t>(0x8000EECEu);
-
-// Bit of LcdFlags that lights lblFlag(index) for index 0 to 16.
-int flagBitOfLabel(int index);
+// The display symbol that lights lblFlag(index) for index 0 to 16.
+Symbol symbolOfLabel(int index);
 
 // Caption of a digit: "0" to "9" for codes 0 to 9, "L" for 10, empty above.
 std::string digitCaption(std::uint8_t code);
 
-// The display for the decoded packet in the reading: only the annunciators
-// whose bits are set, the temperature indication when no unit or prefix is lit,
-// at most one point, and the four digit captions.
+// The display for the reading: only the lit symbols, the temperature
+// indication when no unit or prefix is lit, at most one point, and the four
+// digit captions.
 DigitalImage digitalReadingImage(const CurrentReading& reading);
 
 // The look before the first packet: every annunciator and symbol, "8" in all

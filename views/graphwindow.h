@@ -1,7 +1,7 @@
 #pragma once
 
 #include "base/messagebox.h"
-#include "base/meterstate.h"
+#include "meter/meterstate.h"
 #include "views/graphframe.h"
 #include "views/pacer.h"
 #include "views/samplesummary.h"

@@ -2,12 +2,12 @@
 // as a USB adapter is reached through its /dev/serial/by-id name: what the
 // link says while no readings come, and the run that survives an unplug.
 #include "app/acquisitionrun.h"
-#include "base/meterstate.h"
 #include "base/startup.h"
 #include "files/recorder.h"
 #include "meter/deviceaccess.h"
 #include "meter/encoder.h"
 #include "meter/linkwatch.h"
+#include "meter/meterstate.h"
 #include "meter/pseudoterminal.h"
 #include "tests/testmeter.h"
 
@@ -328,7 +328,7 @@ TEST_F(LinkTest, StopAndTheRunTimeEndTheWaitForAnUnpluggedMeter) {
 }
 
 TEST_F(LinkTest, OpenFailuresNameTheirCause) {
-    MeterLink other; // another program holding the port
+    MeterLink other(lcdPacketProtocol()); // another program holding the port
     PortSettings port;
     port.device = device();
     QString error;

@@ -2,7 +2,6 @@
 // survives a Begin that records nothing, and is never thrown away without the
 // user's word, neither by Begin nor by the end of the program.
 #include "app/mainwindow.h"
-#include "base/meterstate.h"
 #include "base/startup.h"
 #include "files/branding.h"
 #include "files/recorder.h"
@@ -10,6 +9,7 @@
 #include "files/savepaths.h"
 #include "meter/demometer.h"
 #include "meter/encoder.h"
+#include "meter/meterstate.h"
 #include "meter/pseudoterminal.h"
 #include "tests/app/programparts.h"
 #include "views/listwindow.h"

@@ -2,10 +2,10 @@
 // side travel through the tty to the program's serial port, the run and the
 // recorder, and end up in the log files.
 #include "app/acquisitionrun.h"
-#include "base/meterstate.h"
 #include "base/startup.h"
 #include "files/recorder.h"
 #include "meter/encoder.h"
+#include "meter/meterstate.h"
 #include "meter/pseudoterminal.h"
 #include "tests/testmeter.h"
 
@@ -96,14 +96,7 @@ class RunTest : public ::testing::Test {
         sendBytes(encodePacket(displayForValue(value, flags)));
     }
     void sendBytes(std::span<const std::uint8_t> bytes) {
-        const std::string before(reinterpret_cast<const char*>(state->reading.PacketBytes.data()),
-                                 14);
         ASSERT_EQ(writeAll(pty->masterFd(), bytes), WriteOutcome::Written);
-        waitFor([&] {
-            return std::string(reinterpret_cast<const char*>(state->reading.PacketBytes.data()),
-                               14) != before ||
-                   pty->unreadBytes() == 0;
-        });
         waitFor([&] { return pty->unreadBytes() == 0; });
         QCoreApplication::processEvents();
     }

@@ -1,6 +1,7 @@
 #include "cli/commands.h"
 #include "files/recorder.h"
 #include "meter/packet.h"
+#include "tests/meter/lcdreading.h"
 
 #include "tests/support.h"
 
@@ -53,9 +54,9 @@ class Export : public ::testing::Test {
 
     void sample(Recorder& recorder, double value, std::int32_t flags, const char* unit,
                 DateTime time) {
-        state.reading.Reading = value;
+        state.reading.meter = test::lcdReading(flags, value);
         state.reading.LastValue = value > 9999 ? 9999999999999 : value;
-        state.reading.LcdFlags = flags;
+
         state.reading.UnitText = unit;
         ASSERT_EQ(recorder.RecordSample(true, time), RecordOutcome::Written);
     }

@@ -45,7 +45,7 @@ class ExportCommandTest : public ::testing::Test {
         ASSERT_EQ(m_recorder.StartLogFiles(), "");
         m_state.reading.UnitText = "mV";
         for (double value : {1.5, 2.5, 3.5}) {
-            m_state.reading.LastValue = m_state.reading.Reading = value;
+            m_state.reading.LastValue = m_state.reading.meter.value = value;
             ASSERT_EQ(m_recorder.RecordSample(true, test::at(2026, 7, 3, 12, 0, 0)),
                       RecordOutcome::Written);
         }

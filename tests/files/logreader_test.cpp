@@ -1,4 +1,5 @@
 #include "files/logreader.h"
+#include "tests/meter/lcdreading.h"
 
 #include "files/logformat.h"
 #include "files/opencommand.h"
@@ -131,9 +132,8 @@ TEST_F(LogReaderTest, RecordingReadsBackToTheSameBuffersAndStatistics) {
     DateTime time = at(2026, 12, 31, 23, 59, 50);
     for (const auto& s : samples) {
         m_state.reading.LastValue = s.value;
-        m_state.reading.Reading = 1; // no overload
+        m_state.reading.meter = test::lcdReading(s.flags, 1); // no overload
         m_state.reading.UnitText = s.unit;
-        m_state.reading.LcdFlags = s.flags;
         ASSERT_EQ(recorder.RecordSample(true, time), RecordOutcome::Written);
         UpdateStatistics(expected, m_state.reading);
         time += seconds{7};

@@ -1,6 +1,7 @@
 #include "files/recorder.h"
 #include "files/samplebuffers.h"
 #include "files/unsavedrecording.h"
+#include "tests/meter/lcdreading.h"
 
 #include "meter/packet.h"
 
@@ -83,7 +84,7 @@ class RecorderTest : public ::testing::Test {
         m_state.context.settings.ProgramFolder = m_folder.string();
         setBufferSize(1000);
         m_state.reading.LastValue = 1.5;
-        m_state.reading.Reading = 1.5;
+        m_state.reading.meter.value = 1.5;
         m_state.reading.UnitText = "V";
     }
     void TearDown() override { fs::remove_all(m_folder); }
@@ -223,8 +224,8 @@ TEST_F(RecorderTest, RecordFieldsAndListRows) {
         ASSERT_EQ(m_recorder.StartLogFiles(), "");
         m_views.calls.clear();
         m_state.reading.LastValue = c.lastValue;
-        m_state.reading.Reading = c.reading;
-        m_state.reading.LcdFlags = c.flags;
+        m_state.reading.meter = test::lcdReading(c.flags, c.reading);
+
         m_state.reading.UnitText = c.unit;
 
         ASSERT_EQ(m_recorder.RecordSample(true, kAfternoon), RecordOutcome::Written);

@@ -4,6 +4,7 @@
 #include "meter/statistics.h"
 #include "meter/thermocouple.h"
 #include "meter/units.h"
+#include "tests/meter/lcdreading.h"
 #include "tests/testmeter.h"
 
 #include <gtest/gtest.h>
@@ -27,7 +28,7 @@ class Acquire : public ::testing::Test {
     }
 
     PacketOutcome feed(double value, std::int32_t flags) {
-        return AcquireReading(state, encodePacket(displayForValue(value, flags)));
+        return test::acquirePacket(state, encodePacket(displayForValue(value, flags)));
     }
 
     AppContext context;
@@ -46,15 +47,14 @@ TEST_F(Acquire, MillivoltsInAVoltLimitUnit) {
     EXPECT_DOUBLE_EQ(state.reading.NeedlePercent, 123.4 / 400 * 100);
 }
 
-TEST_F(Acquire, RejectedPacketChangesOnlyThePacketBytes) {
+TEST_F(Acquire, RejectedPacketChangesNothing) {
     feed(1.5, lcdFlag(LcdBit::Volt));
     const CurrentReading before = state.reading;
     auto bad = encodePacket(displayForValue(2.5, lcdFlag(LcdBit::Volt) | lcdFlag(LcdBit::Ampere)));
-    EXPECT_FALSE(AcquireReading(state, bad).accepted);
-    EXPECT_EQ(state.reading.PacketBytes, bad);
-    EXPECT_EQ(state.reading.Reading, before.Reading);
+    EXPECT_FALSE(test::acquirePacket(state, bad).accepted);
+    EXPECT_EQ(state.reading.meter.value, before.meter.value);
     EXPECT_EQ(state.reading.LastValue, before.LastValue);
-    EXPECT_EQ(state.reading.LcdFlags, before.LcdFlags);
+    EXPECT_EQ(state.reading.meter.symbols, before.meter.symbols);
 }
 
 TEST_F(Acquire, ScaleChangesOnSignOrUnitOnly) {
@@ -79,12 +79,12 @@ TEST_F(Acquire, TemperatureStepFollowsThisPacketsOwnFlags) {
     state.context.settings.TempKType = true;
     feed(5, lcdFlag(LcdBit::Volt));
     feed(25, 0); // the very first temperature packet is already converted
-    EXPECT_DOUBLE_EQ(state.reading.Reading, 25.57);
+    EXPECT_DOUBLE_EQ(state.reading.meter.value, 25.57);
     EXPECT_EQ(state.reading.ReadingUnit, "C");
     EXPECT_EQ(state.reading.ActiveLimitLow, -20);
     EXPECT_DOUBLE_EQ(state.reading.LastValue, 25.57);
     feed(25, lcdFlag(LcdBit::Volt)); // and the first volt packet is not
-    EXPECT_DOUBLE_EQ(state.reading.Reading, 25);
+    EXPECT_DOUBLE_EQ(state.reading.meter.value, 25);
 }
 
 TEST_F(Acquire, OverloadSkipsTheConversionsAndPinsTheNeedle) {
@@ -93,8 +93,8 @@ TEST_F(Acquire, OverloadSkipsTheConversionsAndPinsTheNeedle) {
     image.digits = {kNoDigit, 0, kDigitL, kNoDigit};
     image.decimalPos = 1;
     image.flags = lcdFlag(LcdBit::Minus); // the sign of an overload is ignored
-    ASSERT_TRUE(AcquireReading(state, encodePacket(image)).accepted);
-    EXPECT_EQ(state.reading.Reading, kOverloadReading);
+    ASSERT_TRUE(test::acquirePacket(state, encodePacket(image)).accepted);
+    EXPECT_EQ(state.reading.meter.value, kOverloadReading);
     EXPECT_EQ(state.reading.LastValue, kOverloadValue);
     EXPECT_EQ(state.reading.NeedlePercent, 101);
     EXPECT_EQ(state.reading.AnalogFullScale, 40);
@@ -104,7 +104,7 @@ TEST_F(Acquire, FrequencyAdapterBeforeTheUnits) {
     state.context.settings.FreqAdapter = true;
     feed(50, lcdFlag(LcdBit::Hertz));
     EXPECT_EQ(state.reading.ReadingUnit, "KHz");
-    EXPECT_DOUBLE_EQ(state.reading.Reading, 6.4);
+    EXPECT_DOUBLE_EQ(state.reading.meter.value, 6.4);
     EXPECT_DOUBLE_EQ(state.reading.LastValue, 6400);
 }
 
@@ -137,7 +137,7 @@ TEST(StarterSettings, ShowEverydayReadingsWithTheirDigits) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.min);
         ASSERT_TRUE(
-            AcquireReading(state, encodePacket(displayForValue(c.display, c.flags))).accepted);
+            test::acquirePacket(state, encodePacket(displayForValue(c.display, c.flags))).accepted);
         ResetStatistics(state.stats, state.reading.LastValue);
         EXPECT_EQ(statisticsPanels(state.stats, state.reading.UnitText).min, c.min);
         EXPECT_GE(state.reading.LastValue, state.context.settings.*c.low);

@@ -16,6 +16,7 @@
 #include "meter/acquire.h"
 #include "meter/packet.h"
 #include "meter/thermocouple.h"
+#include "tests/meter/lcdreading.h"
 
 #include <gtest/gtest.h>
 
@@ -211,10 +212,11 @@ void addOutcome(Digest& digest, const MeterState& state, const PacketOutcome& ou
     digest.add(outcome.accepted);
     digest.add(outcome.fullScaleChanged);
     digest.add(state.run.ScaleChanged);
-    digest.add(r.LcdFlags);
-    digest.add(r.DecimalPos);
-    digest.add(r.Digits);
-    digest.add(r.Reading);
+    // The display in the family's own terms, as the sweep has always read it.
+    digest.add(lcdFlagsOf(r.meter));
+    digest.add(decimalPosOf(r.meter));
+    digest.add(test::lcdDigits(r.meter));
+    digest.add(r.meter.value);
     digest.add(r.ReadingUnit);
     digest.add(r.UnitText);
     digest.add(r.ActiveLimitLow);
@@ -256,7 +258,7 @@ std::vector<std::uint64_t> sweep() {
                     putDisplay(packet, d);
                     addNoise(packet, ++counter);
                     state.run.ScaleChanged = false;
-                    addOutcome(digest, state, AcquireReading(state, packet));
+                    addOutcome(digest, state, test::acquirePacket(state, packet));
                 }
             }
             digests.push_back(digest.value);
@@ -278,7 +280,7 @@ std::vector<std::uint64_t> sweep() {
                         putDisplay(packet, d);
                         addNoise(packet, ++counter);
                         state.run.ScaleChanged = false;
-                        addOutcome(digest, state, AcquireReading(state, packet));
+                        addOutcome(digest, state, test::acquirePacket(state, packet));
                     }
         digests.push_back(digest.value);
     }

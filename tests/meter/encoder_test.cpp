@@ -1,4 +1,5 @@
 #include "meter/encoder.h"
+#include "tests/meter/lcdreading.h"
 
 #include <gtest/gtest.h>
 
@@ -143,10 +144,10 @@ TEST(DisplayForValue, ShowsTheValueTheMeterWouldSend) {
         EXPECT_EQ(image.flags, (c.flags & ~lcdFlag(LcdBit::Minus)) | sign) << c.value;
 
         CurrentReading r;
-        ASSERT_TRUE(acceptPacket(r, encodePacket(image))) << c.value;
-        EXPECT_DOUBLE_EQ(r.Reading, c.reading) << c.value;
+        ASSERT_TRUE(test::acceptPacket(r, encodePacket(image))) << c.value;
+        EXPECT_DOUBLE_EQ(r.meter.value, c.reading) << c.value;
         for (std::size_t i = 0; i < 4; ++i)
-            EXPECT_EQ(r.Digits[i], decodedCode(c.digits[i])) << c.value;
+            EXPECT_EQ(r.meter.digits[i], decodedCode(c.digits[i])) << c.value;
     }
 }
 

@@ -1,4 +1,5 @@
 #include "meter/framer.h"
+#include "tests/meter/lcdreading.h"
 
 #include "meter/encoder.h"
 
@@ -95,21 +96,21 @@ TEST(PacketFramer, RecoversAfterARejectedPacket) {
 
     auto p = framer.next();
     ASSERT_TRUE(p);
-    EXPECT_TRUE(acceptPacket(reading, *p));
-    EXPECT_DOUBLE_EQ(reading.Reading, 1.5);
+    EXPECT_TRUE(test::acceptPacket(reading, *p));
+    EXPECT_DOUBLE_EQ(reading.meter.value, 1.5);
 
     p = framer.next();
     ASSERT_TRUE(p);
-    EXPECT_FALSE(acceptPacket(reading, *p));
+    EXPECT_FALSE(test::acceptPacket(reading, *p));
     EXPECT_EQ(framer.buffered(), 6u); // the tail of b, out of step
     framer.discard();
-    EXPECT_DOUBLE_EQ(reading.Reading, 1.5);
+    EXPECT_DOUBLE_EQ(reading.meter.value, 1.5);
 
     framer.append(c);
     p = framer.next();
     ASSERT_TRUE(p);
-    EXPECT_TRUE(acceptPacket(reading, *p));
-    EXPECT_DOUBLE_EQ(reading.Reading, 3.5);
+    EXPECT_TRUE(test::acceptPacket(reading, *p));
+    EXPECT_DOUBLE_EQ(reading.meter.value, 3.5);
 }
 
 } // namespace

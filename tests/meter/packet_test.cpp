@@ -1,12 +1,15 @@
+#include "meter/lcdpacketprotocol.h"
 #include "meter/packet.h"
 
 #include "base/numbertext.h"
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <iomanip>
 #include <limits>
+#include <optional>
 #include <random>
 #include <string>
 #include <utility>
@@ -199,45 +202,70 @@ TEST(DecodePacket, HighNibblesAndByte13ChangeNothing) {
     }
 }
 
-class AcceptPacket : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        reading.LcdFlags = lcdFlag(LcdBit::Ohm);
-        reading.DecimalPos = 0;
-        reading.Digits = {9, 8, 7, 6};
-        reading.Reading = 987.6;
-    }
-    void expectUnchanged() const {
-        EXPECT_EQ(reading.LcdFlags, lcdFlag(LcdBit::Ohm));
-        EXPECT_EQ(reading.DecimalPos, 0);
-        EXPECT_EQ(reading.Digits, (Digits{9, 8, 7, 6}));
-        EXPECT_EQ(reading.Reading, 987.6);
-    }
-    CurrentReading reading;
-};
-
-TEST_F(AcceptPacket, RejectedPacketLeavesAllButThePacketBytes) {
+TEST(LcdPacketReading, AnImplausiblePacketReadsAsNothing) {
     for (const Packet& bad :
          {withBits(k1234, {kVolt, kAmpere}), withBits(k1234, {kVolt, kTriangle}),
-          withBits(k1234, {kKilo, kMega}), withBits(k1234, {kAc, kDc})}) {
-        EXPECT_FALSE(acceptPacket(reading, bad));
-        EXPECT_EQ(reading.PacketBytes, bad);
-        expectUnchanged();
+          withBits(k1234, {kKilo, kMega}), withBits(k1234, {kAc, kDc})})
+        EXPECT_FALSE(decodeLcdPacket(bad));
+}
+
+// The display read back in the program's own terms: the lit annunciators as
+// symbols, value, unit and quantity, the digits and the point.
+TEST(LcdPacketReading, APlausiblePacketReadsAsItsDisplay) {
+    const auto r = decodeLcdPacket(withBits(k1234, {kPoint2, kMinus, kVolt, kHertz, kDc}));
+    ASSERT_TRUE(r);
+    EXPECT_EQ(lcdFlagsOf(*r), lcdFlag(LcdBit::Minus) | lcdFlag(LcdBit::Volt) |
+                                  lcdFlag(LcdBit::Hertz) | lcdFlag(LcdBit::Dc));
+    EXPECT_EQ(decimalPosOf(*r), 1);
+    EXPECT_EQ(r->point, 2);
+    EXPECT_EQ(r->digitCount, 4);
+    EXPECT_EQ((Digits{r->digits[0], r->digits[1], r->digits[2], r->digits[3]}),
+              (Digits{1, 2, 3, 4}));
+    EXPECT_DOUBLE_EQ(r->value, -12.34);
+    EXPECT_EQ(r->valueText(), "-12.34");
+    EXPECT_EQ(r->unit, "HzV");
+    EXPECT_EQ(r->quantity, Quantity::Voltage);
+    EXPECT_TRUE(r->dc);
+    EXPECT_FALSE(r->ac);
+    EXPECT_FALSE(r->overload);
+}
+
+// Every annunciator bit has a symbol of its own, so the family's flags come
+// back from a reading unchanged.
+TEST(LcdPacketReading, FlagsAndSymbolsMapOneToOne) {
+    for (int bit = 0; bit <= LcdBit::Minus; ++bit) {
+        const MeterReading r = readingOfPacket({lcdFlag(bit), kNoPoint, {1, 2, 3, 4}, 1234});
+        EXPECT_EQ(lcdFlagsOf(r), lcdFlag(bit)) << bit;
+        EXPECT_EQ(std::popcount(r.symbols), 1) << bit;
     }
 }
 
-TEST_F(AcceptPacket, PlausiblePacketReplacesEveryField) {
-    const Packet p = withBits(k1234, {kPoint2, kMinus, kVolt, kHertz, kDc});
-    EXPECT_TRUE(acceptPacket(reading, p));
-    EXPECT_EQ(reading.PacketBytes, p);
-    EXPECT_EQ(reading.LcdFlags, lcdFlag(LcdBit::Minus) | lcdFlag(LcdBit::Volt) |
-                                    lcdFlag(LcdBit::Hertz) | lcdFlag(LcdBit::Dc));
-    EXPECT_EQ(reading.DecimalPos, 1);
-    EXPECT_EQ(reading.Digits, (Digits{1, 2, 3, 4}));
-    EXPECT_DOUBLE_EQ(reading.Reading, -12.34);
+TEST(LcdPacketReading, UnitPrefixAndQuantity) {
+    using namespace LcdBit;
+    const struct {
+        std::int32_t flags;
+        const char* prefix;
+        const char* unit;
+        std::optional<Quantity> quantity;
+    } cases[] = {
+        {lcdFlag(Milli) | lcdFlag(Volt), "m", "V", Quantity::Voltage},
+        {lcdFlag(Kilo) | lcdFlag(Ohm), "k", "ohm", Quantity::Resistance},
+        {lcdFlag(Micro) | lcdFlag(Ampere), "u", "A", Quantity::Current},
+        {lcdFlag(Nano) | lcdFlag(Farad), "n", "F", Quantity::Capacitance},
+        {lcdFlag(Mega) | lcdFlag(Hertz), "M", "Hz", Quantity::Frequency},
+        {lcdFlag(Percent) | lcdFlag(Kilo) | lcdFlag(Volt), "", "%", Quantity::Duty},
+        {lcdFlag(Hold) | lcdFlag(Auto), "", "", Quantity::Temperature},
+        {lcdFlag(Kilo), "k", "", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const MeterReading r = readingOfPacket({c.flags, kNoPoint, {1, 2, 3, 4}, 1234});
+        EXPECT_EQ(r.prefix, c.prefix) << c.flags;
+        EXPECT_EQ(r.unit, c.unit) << c.flags;
+        EXPECT_EQ(r.quantity, c.quantity) << c.flags;
+    }
 }
 
-TEST(SetDigitsFromValue, ShowsTheMagnitudeOnFourDigits) {
+TEST(DisplayFromValue, ShowsTheMagnitudeOnFourDigits) {
     constexpr Digits kOver{kDigitBlank, 0, kDigitL, kDigitBlank};
     const double inf = std::numeric_limits<double>::infinity();
     const struct {
@@ -271,14 +299,34 @@ TEST(SetDigitsFromValue, ShowsTheMagnitudeOnFourDigits) {
         {std::nan(""), kNoPoint, kOver},
     };
     for (const auto& c : cases) {
-        CurrentReading r;
-        r.LcdFlags = lcdFlag(LcdBit::Volt);
-        r.Reading = 42.0;
-        SetDigitsFromValue(r, c.value);
-        EXPECT_EQ(r.DecimalPos, c.pos) << c.value;
-        EXPECT_EQ(r.Digits, c.digits) << c.value;
-        EXPECT_EQ(r.LcdFlags, lcdFlag(LcdBit::Volt)) << c.value;
-        EXPECT_EQ(r.Reading, 42.0) << c.value;
+        MeterReading r = readingOfPacket({lcdFlag(LcdBit::Volt), kNoPoint, {}, 42.0});
+        setDisplayFromValue(r, c.value);
+        EXPECT_EQ(decimalPosOf(r), c.pos) << c.value;
+        EXPECT_EQ((Digits{r.digits[0], r.digits[1], r.digits[2], r.digits[3]}), c.digits)
+            << c.value;
+        EXPECT_EQ(lcdFlagsOf(r), lcdFlag(LcdBit::Volt)) << c.value;
+        EXPECT_EQ(r.value, 42.0) << c.value;
+    }
+}
+
+// A display of five digits (a 22,000-count meter) works the same way, one
+// digit further.
+TEST(DisplayFromValue, ShowsTheMagnitudeOnFiveDigits) {
+    const struct {
+        double value;
+        std::uint8_t point;
+        const char* text;
+    } cases[] = {
+        {0.0, 1, "0.0000"},         {12.345, 2, "12.345"},  {-1.5, 1, "-1.5000"},
+        {21999, kNoPoint, "21999"}, {9.99996, 2, "10.000"}, {99999.5, kNoPoint, "0L"},
+    };
+    for (const auto& c : cases) {
+        MeterReading r;
+        r.digitCount = 5;
+        r.light(Symbol::Minus, c.value < 0);
+        setDisplayFromValue(r, c.value);
+        EXPECT_EQ(r.point, c.point) << c.value;
+        EXPECT_EQ(r.valueText(), c.text) << c.value;
     }
 }
 
@@ -286,7 +334,7 @@ TEST(SetDigitsFromValue, ShowsTheMagnitudeOnFourDigits) {
 // among its first five characters; the display works that out without
 // writing the number. Values a hair off a whole number are the cases that
 // matter: 77.00000000000001 writes as "77", so it shows no point.
-TEST(SetDigitsFromValue, PointFollowsTheNumberWrittenOut) {
+TEST(DisplayFromValue, PointFollowsTheNumberWrittenOut) {
     auto writtenPoint = [](double value) -> std::uint8_t {
         const std::string head = plainNumber(std::fabs(value)).substr(0, 5);
         const auto dot = head.find('.');
@@ -312,17 +360,16 @@ TEST(SetDigitsFromValue, PointFollowsTheNumberWrittenOut) {
     for (double v : values) {
         if (v == 0.0)
             continue;
-        CurrentReading r;
-        SetDigitsFromValue(r, v);
-        CurrentReading atWrittenPoint;
-        atWrittenPoint.DecimalPos = writtenPoint(v);
+        MeterReading r;
+        r.digitCount = 4;
+        setDisplayFromValue(r, v);
+        const std::uint8_t written = writtenPoint(v);
         // The carry of a rounding may move the point further right; only
         // compare where it does not.
-        const double scaled = atWrittenPoint.DecimalPos == kNoPoint
-                                  ? std::fabs(v)
-                                  : std::fabs(v) * std::pow(10.0, atWrittenPoint.DecimalPos + 1);
+        const double scaled =
+            written == kNoPoint ? std::fabs(v) : std::fabs(v) * std::pow(10.0, written + 1);
         if (roundHalfEven(scaled, 0) < 10000.0) {
-            ASSERT_EQ(r.DecimalPos, atWrittenPoint.DecimalPos) << std::setprecision(17) << v;
+            ASSERT_EQ(decimalPosOf(r), written) << std::setprecision(17) << v;
         }
     }
 }

@@ -3,6 +3,7 @@
 #include "meter/packet.h"
 #include "meter/pseudoterminal.h"
 #include "meter/scenarios.h"
+#include "tests/meter/lcdreading.h"
 
 #include <QEventLoop>
 #include <QSerialPort>
@@ -343,7 +344,7 @@ TEST(DemoMeter, StreamsDecodablePacketsOnItsDevice) {
         framer.append({reinterpret_cast<const std::uint8_t*>(data.constData()),
                        static_cast<std::size_t>(data.size())});
         while (const auto packet = framer.next())
-            if (acceptPacket(reading, *packet))
+            if (test::acceptPacket(reading, *packet))
                 accepted.push_back(*packet);
         if (accepted.size() >= 3)
             loop.quit();
@@ -354,7 +355,7 @@ TEST(DemoMeter, StreamsDecodablePacketsOnItsDevice) {
     ASSERT_GE(accepted.size(), 3u);
     for (std::size_t i = 0; i < 3; ++i)
         EXPECT_EQ(Bytes(accepted[i].begin(), accepted[i].end()), scenarioStep("tour", i));
-    EXPECT_TRUE(hasFlag(reading.LcdFlags, LcdBit::Volt));
+    EXPECT_TRUE(reading.meter.lit(Symbol::Volt));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "meter/packet.h"
 #include "meter/thermocouple.h"
+#include "tests/meter/lcdreading.h"
 
 #include <gtest/gtest.h>
 
@@ -17,10 +18,9 @@ class Temperature : public ::testing::Test {
         s.TempKType = kType;
         reading = CurrentReading{};
         reading.TempUnitLetter = letter;
-        reading.Reading = shown;
-        reading.LcdFlags = shown < 0 ? lcdFlag(LcdBit::Minus) : 0;
+        reading.meter = test::lcdReading(shown < 0 ? lcdFlag(LcdBit::Minus) : 0, shown);
         ApplyTemperatureUnit(s, tables, reading);
-        return reading.Reading;
+        return reading.meter.value;
     }
 
     Tables tables;
@@ -61,18 +61,19 @@ TEST_F(Temperature, ConversionsOfTheMeterDisplay) {
 
 TEST_F(Temperature, DigitsAndSignFollowTheConvertedValue) {
     convert(100, true, "F");
-    EXPECT_EQ(reading.Digits, (std::array<std::uint8_t, 4>{0, 2, 1, 2}));
-    EXPECT_EQ(reading.DecimalPos, kNoPoint);
+    EXPECT_EQ(test::lcdDigits(reading.meter), (std::array<std::uint8_t, 4>{0, 2, 1, 2}));
+    EXPECT_EQ(reading.meter.point, kNoPoint);
 
     convert(-10, false, "F"); // 14 °F: the minus sign goes out
-    EXPECT_DOUBLE_EQ(reading.Reading, 14);
-    EXPECT_FALSE(hasFlag(reading.LcdFlags, LcdBit::Minus));
+    EXPECT_DOUBLE_EQ(reading.meter.value, 14);
+    EXPECT_FALSE(reading.meter.lit(Symbol::Minus));
 
     convert(-40, false, "C");
-    EXPECT_TRUE(hasFlag(reading.LcdFlags, LcdBit::Minus));
+    EXPECT_TRUE(reading.meter.lit(Symbol::Minus));
 
     convert(1340, true, "C"); // out of the table shows the overload pattern
-    EXPECT_EQ(reading.Digits, (std::array<std::uint8_t, 4>{kDigitBlank, 0, kDigitL, kDigitBlank}));
+    EXPECT_EQ(test::lcdDigits(reading.meter),
+              (std::array<std::uint8_t, 4>{kDigitBlank, 0, kDigitL, kDigitBlank}));
 }
 
 TEST_F(Temperature, LookupAtTheTableEnds) {

@@ -1,5 +1,6 @@
 #include "meter/packet.h"
 #include "meter/units.h"
+#include "tests/meter/lcdreading.h"
 
 #include <gtest/gtest.h>
 
@@ -56,8 +57,7 @@ TEST(DeriveUnit, UnitTextLimitsAndLimitUnit) {
         const Settings s = distinctLimits();
         CurrentReading r;
         r.TempUnitLetter = "C";
-        r.LcdFlags = c.flags;
-        r.Reading = 1;
+        r.meter = test::lcdReading(c.flags, 1);
         DeriveUnit(s, r);
         EXPECT_EQ(r.ReadingUnit, c.readingUnit) << c.flags;
         EXPECT_EQ(r.UnitText, c.unitText) << c.flags;
@@ -71,7 +71,7 @@ TEST(DeriveUnit, PrefixWithoutUnitKeepsLimitUnitAndLimits) {
     r.UnitText = "mV";
     r.ActiveLimitLow = 11;
     r.ActiveLimitHigh = 22;
-    r.LcdFlags = lcdFlag(LcdBit::Kilo);
+    r.meter = test::lcdReading(lcdFlag(LcdBit::Kilo), 0);
     DeriveUnit(distinctLimits(), r);
     EXPECT_EQ(r.ReadingUnit, "K");
     EXPECT_EQ(r.UnitText, "mV");
@@ -133,8 +133,7 @@ TEST(DeriveUnit, FullScaleTable) {
     for (const auto& c : cases) {
         CurrentReading r;
         r.TempUnitLetter = c.tempLetter;
-        r.LcdFlags = c.flags;
-        r.Reading = c.reading;
+        r.meter = test::lcdReading(c.flags, c.reading);
         r.AnalogFullScale = 123;
         const bool changed = DeriveUnit(distinctLimits(), r);
         EXPECT_EQ(r.AnalogFullScale, c.expected) << r.ReadingUnit << " " << c.reading;
@@ -146,9 +145,7 @@ TEST(DeriveUnit, OverloadFullScaleFollowsThePoint) {
     const std::pair<std::uint8_t, std::int16_t> cases[] = {{2, 4}, {1, 40}, {0, 400}, {255, 1000}};
     for (const auto& [point, scale] : cases) {
         CurrentReading r;
-        r.LcdFlags = lcdFlag(LcdBit::Ohm);
-        r.Reading = kOverloadReading;
-        r.DecimalPos = point;
+        r.meter = test::lcdReading(lcdFlag(LcdBit::Ohm), kOverloadReading, point);
         DeriveUnit(distinctLimits(), r);
         EXPECT_EQ(r.AnalogFullScale, scale) << int(point);
     }
@@ -217,7 +214,7 @@ TEST(ValueInLimitUnit, EveryConvertiblePair) {
         CurrentReading r;
         r.ReadingUnit = c.from;
         r.UnitText = c.to;
-        r.Reading = c.reading;
+        r.meter.value = c.reading;
         EXPECT_DOUBLE_EQ(ValueInLimitUnit(r), c.expected) << c.from << " -> " << c.to;
     }
 }
@@ -227,10 +224,10 @@ TEST(ValueInLimitUnit, NineThousandNineHundredNinetyNineIsOverload) {
     r.ReadingUnit = "V";
     r.UnitText = "V";
     for (double reading : {9999.0, -9999.0, kOverloadReading}) {
-        r.Reading = reading;
+        r.meter.value = reading;
         EXPECT_EQ(ValueInLimitUnit(r), kOverloadValue) << reading;
     }
-    r.Reading = 9998.9;
+    r.meter.value = 9998.9;
     EXPECT_DOUBLE_EQ(ValueInLimitUnit(r), 9998.9);
 }
 
@@ -261,12 +258,11 @@ TEST(FrequencyAdapter, MultipliesBy128AndMovesUpOnePrefix) {
     s.FreqAdapter = true;
     for (const auto& c : cases) {
         CurrentReading r;
-        r.LcdFlags = c.flags;
-        r.Reading = c.reading;
+        r.meter = test::lcdReading(c.flags, c.reading);
         ApplyFrequencyAdapter(s, r);
-        EXPECT_DOUBLE_EQ(r.Reading, c.expected) << c.reading;
-        EXPECT_EQ(r.LcdFlags, c.expectedFlags) << c.reading;
-        EXPECT_EQ(r.DecimalPos, c.expectedPoint) << c.reading;
+        EXPECT_DOUBLE_EQ(r.meter.value, c.expected) << c.reading;
+        EXPECT_EQ(lcdFlagsOf(r.meter), c.expectedFlags) << c.reading;
+        EXPECT_EQ(decimalPosOf(r.meter), c.expectedPoint) << c.reading;
     }
 }
 
@@ -274,16 +270,14 @@ TEST(FrequencyAdapter, LeavesOtherReadingsAlone) {
     Settings on;
     on.FreqAdapter = true;
     CurrentReading volts;
-    volts.LcdFlags = lcdFlag(LcdBit::Volt);
-    volts.Reading = 50;
+    volts.meter = test::lcdReading(lcdFlag(LcdBit::Volt), 50);
     ApplyFrequencyAdapter(on, volts);
-    EXPECT_EQ(volts.Reading, 50);
+    EXPECT_EQ(volts.meter.value, 50);
 
     CurrentReading hertz;
-    hertz.LcdFlags = lcdFlag(LcdBit::Hertz);
-    hertz.Reading = 50;
+    hertz.meter = test::lcdReading(lcdFlag(LcdBit::Hertz), 50);
     ApplyFrequencyAdapter(Settings{}, hertz);
-    EXPECT_EQ(hertz.Reading, 50);
+    EXPECT_EQ(hertz.meter.value, 50);
 }
 
 TEST(PrefixFactor, ByUnitTextAndTrimsTheCallersText) {

@@ -35,7 +35,7 @@ const DialTextMetrics kMetrics{[](const std::string& s) { return 100.0 * s.size(
 CurrentReading readingOf(double value, const std::string& unit = "V",
                          std::int16_t fullScale = 200) {
     CurrentReading r;
-    r.Reading = value;
+    r.meter.value = value;
     r.ReadingUnit = unit;
     r.TempUnitLetter = "C";
     r.AnalogFullScale = fullScale;
@@ -310,7 +310,7 @@ TEST_F(ShownDial, RepaintsOnlyWhatTheNeedleSweeps) {
         int percent; // of the dial repainted at most
     } changes[] = {
         {"full scale", [this] { state.reading.AnalogFullScale = 40; }, 40},
-        {"sign", [this] { state.reading.Reading = -20; }, 60},
+        {"sign", [this] { state.reading.meter.value = -20; }, 60},
         {"colours",
          [this, &fore] {
              fore = Qt::blue;

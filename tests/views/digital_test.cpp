@@ -1,3 +1,4 @@
+#include "tests/meter/lcdreading.h"
 #include "views/canvas.h"
 #include "views/digitaldisplayview.h"
 #include "views/digitalreading.h"
@@ -30,9 +31,7 @@ std::int32_t bits(std::initializer_list<int> list) {
 CurrentReading readingOf(std::int32_t flags, std::uint8_t decimalPos = 255,
                          Digits digits = {1, 2, 3, 4}, const std::string& letter = "C") {
     CurrentReading r;
-    r.LcdFlags = flags;
-    r.DecimalPos = decimalPos;
-    r.Digits = digits;
+    r.meter = test::lcdReading(flags, 0, decimalPos, digits);
     r.TempUnitLetter = letter;
     return r;
 }
@@ -99,8 +98,7 @@ TEST(DigitalReading, AnnunciatorCombinations) {
         {"per cent", bits({10}), {"lblFlag(7)"}},
         {"symbols", bits({0, 5, 8, 12}),
          withTemperature({"picBatt", "picTri", "picSpeaker", "picDiode"})},
-        {"bit 31 alone", bits({31}), {}},
-        {"unused bits", bits({21, 25, 30}), kTemperature},
+        {"bits no annunciator has", bits({21, 25, 30, 31}), kTemperature},
     };
     for (const Case& c : cases)
         EXPECT_EQ(shownControls(digitalReadingImage(readingOf(c.flags))), c.shown) << c.name;
@@ -311,7 +309,7 @@ TEST(DigitalDisplayView, RepaintsOnlyChangedCells) {
         fresh.ShowDigitalReading();
         EXPECT_EQ(shown.convertToFormat(QImage::Format_RGB32),
                   fresh.grab().toImage().convertToFormat(QImage::Format_RGB32))
-            << r.Digits[3];
+            << int(r.meter.digits[3]);
     }
 }
 

@@ -2,7 +2,7 @@
 #include "base/quantities.h"
 #include "base/startup.h"
 
-#include "base/meterstate.h"
+#include "meter/meterstate.h"
 #include "tests/testmeter.h"
 
 #include "tests/support.h"

@@ -1,0 +1,25 @@
+#include "meter/meterstate.h"
+
+namespace zrm {
+
+void initialiseMeter(MeterState& meter) {
+    const Settings& settings = meter.context.settings;
+    meter.run.OneSampleRequest = false;
+    meter.samples.RecordingUnsaved = false;
+    meter.samples.LogFileNumber = 0;
+
+    CurrentReading& reading = meter.reading;
+    reading.TempUnitLetter = settings.LimitUnitC;
+    reading.ReadingUnit = reading.TempUnitLetter;
+    reading.UnitText = reading.TempUnitLetter;
+
+    reading.ActiveLimitLow = settings.LimitLowC;
+    reading.ActiveLimitHigh = settings.LimitHighC;
+
+    meter.graph.GraphXZoom = 10.0;
+    meter.graph.GraphYZoom = 10.0;
+    reading.AnalogFullScale = 200;
+    meter.graph.GraphPrevValue = 0.0;
+}
+
+} // namespace zrm
