@@ -120,9 +120,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
             const auto reading = protocol.decode(*frame);
             if (!reading) {
-                framer->discard();
-                framed = at;
-                break;
+                if (framer->discard()) {
+                    framed = at;
+                    break;
+                }
+                continue;
             }
             checkReading(*reading);
             if (&protocol == &lcdPacketProtocol())

@@ -46,7 +46,12 @@ class LcdPacketFramer : public Framer {
         m_frame = *packet;
         return std::span<const std::uint8_t>(m_frame);
     }
-    void discard() override { m_framer.discard(); }
+    // Nothing marks where a packet starts: after a rejected one, framing
+    // starts afresh with bytes that arrive later.
+    bool discard() override {
+        m_framer.discard();
+        return true;
+    }
     std::size_t buffered() const override { return m_framer.buffered(); }
 
   private:

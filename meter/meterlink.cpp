@@ -3,7 +3,7 @@
 namespace zrm {
 
 MeterLink::MeterLink(const MeterProtocol& protocol, QObject* parent)
-    : QObject(parent), m_framer(protocol.makeFramer()) {}
+    : QObject(parent), m_protocol(protocol), m_framer(protocol.makeFramer()) {}
 
 MeterLink::~MeterLink() {
     close();
@@ -14,10 +14,7 @@ bool MeterLink::open(const PortSettings& settings, QString* error) {
     m_device = settings.device;
     m_source = makeByteSource(settings);
     connect(m_source.get(), &ByteSource::bytesArrived, this, &MeterLink::take);
-    connect(m_source.get(), &ByteSource::lost, this, [this](const QString& reason) {
-        m_framer->discard();
-        emit lost(reason);
-    });
+    connect(m_source.get(), &ByteSource::lost, this, &MeterLink::lost);
     if (m_source->open(error))
         return true;
     m_source.reset();
@@ -27,7 +24,8 @@ bool MeterLink::open(const PortSettings& settings, QString* error) {
 void MeterLink::close() {
     if (m_source)
         m_source->close();
-    m_framer->discard();
+    // Whatever comes after an open starts a frame of its own.
+    m_framer = m_protocol.makeFramer();
 }
 
 bool MeterLink::isOpen() const {
@@ -43,10 +41,8 @@ void MeterLink::take(const QByteArray& bytes) {
         const auto frame = m_framer->next();
         if (!frame)
             break;
-        if (m_handler && !m_handler(*frame)) {
-            m_framer->discard();
+        if (m_handler && !m_handler(*frame) && m_framer->discard())
             m_source->discardPending();
-        }
     }
 }
 

@@ -46,6 +46,7 @@ class MeterLink : public QObject {
   private:
     void take(const QByteArray& bytes);
 
+    const MeterProtocol& m_protocol;
     std::unique_ptr<ByteSource> m_source;
     std::unique_ptr<Framer> m_framer;
     FrameHandler m_handler;

@@ -13,8 +13,7 @@
 namespace zrm {
 
 // Cuts a meter's byte stream into frames. After garbage or half a frame it
-// finds the start of the next whole one; discard() drops everything buffered
-// (after a frame the decoder rejected), so framing starts afresh.
+// finds the start of the next whole one.
 class Framer {
   public:
     virtual ~Framer() = default;
@@ -22,7 +21,11 @@ class Framer {
     // The next whole frame, valid until the next call; nothing while no whole
     // frame is buffered.
     virtual std::optional<std::span<const std::uint8_t>> next() = 0;
-    virtual void discard() = 0;
+    // After a frame the decoder rejected: drops what the family can no longer
+    // trust. True when the bytes still waiting on the line must go too (a
+    // family whose frames carry no start mark); false when framing can go on
+    // with them.
+    virtual bool discard() = 0;
     virtual std::size_t buffered() const = 0;
 };
 

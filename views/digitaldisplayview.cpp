@@ -20,21 +20,21 @@ namespace {
 // The annunciators keep the meter's blue whatever the colour settings.
 const QColor kAnnunciatorColor(0, 0, 255);
 
-struct TwipBox {
-    double left, top, width, height;
-};
-
-constexpr std::array<TwipBox, 4> kDigitBoxes{{{1200, 240, 975, 1815},
+constexpr std::array<DisplayBox, 4> kDigitBoxes{{{1200, 240, 975, 1815},
                                               {2520, 240, 900, 1995},
                                               {3840, 240, 900, 1995},
                                               {5160, 240, 945, 1995}}};
 // Indexed like lblDot: 0 after the third digit, 2 after the first.
-constexpr std::array<TwipBox, 3> kDotBoxes{
+constexpr std::array<DisplayBox, 3> kDotBoxes{
     {{4740, 240, 420, 1995}, {3420, 240, 420, 1995}, {2100, 240, 375, 1695}}};
-constexpr TwipBox kMinusBox{480, 120, 735, 1575};
+// Other numbers of digits share the room of the four, from the minus sign to
+// the unit annunciators.
+constexpr double kDigitsLeft = 1215;
+constexpr double kDigitsRight = 6200;
+constexpr DisplayBox kMinusBox{480, 120, 735, 1575};
 
 struct Annunciator {
-    TwipBox box;
+    DisplayBox box;
     const char16_t* text;
     double points;
 };
@@ -57,12 +57,12 @@ const std::array<Annunciator, 16> kAnnunciators{{
     {{240, 480, 375, 255}, u"DC", 12},
     {{240, 840, 375, 375}, u"AC", 12},
 }};
-constexpr TwipBox kTemperatureLetterBox{6615, 1215, 375, 255};
-constexpr TwipBox kQuanBox{6510, 1230, 120, 105};
-constexpr TwipBox kDiodeBox{2880, 0, 495, 495};
-constexpr TwipBox kSpeakerBox{3840, 0, 495, 495};
-constexpr TwipBox kTriBox{5880, 0, 495, 495};
-constexpr TwipBox kBattBox{6840, 0, 495, 495};
+constexpr DisplayBox kTemperatureLetterBox{6615, 1215, 375, 255};
+constexpr DisplayBox kQuanBox{6510, 1230, 120, 105};
+constexpr DisplayBox kDiodeBox{2880, 0, 495, 495};
+constexpr DisplayBox kSpeakerBox{3840, 0, 495, 495};
+constexpr DisplayBox kTriBox{5880, 0, 495, 495};
+constexpr DisplayBox kBattBox{6840, 0, 495, 495};
 
 // Seven-segment glyphs stand where the designed 72 pt digits stand: baseline
 // 1585 twips below the top of the box, cap height about 1050.
@@ -75,6 +75,12 @@ constexpr double kSegmentGap = 12;
 constexpr double kDotSize = 200;
 constexpr double kDotIndent = 60;
 constexpr double kMinusLength = 440;
+
+// A glyph fills its box less its indent on either side, at most the designed
+// width.
+double glyphWidth(const DisplayBox& box) {
+    return std::min(kGlyphWidth, box.width - 2 * kGlyphIndent);
+}
 
 enum Segment { SegA = 1, SegB = 2, SegC = 4, SegD = 8, SegE = 16, SegF = 32, SegG = 64 };
 
@@ -127,10 +133,10 @@ QPolygonF verticalSegment(double x, double y1, double y2) {
 }
 
 // The segments of a glyph in a digit box, in twips.
-template <typename Draw> void forEachSegment(const TwipBox& box, int segments, Draw draw) {
+template <typename Draw> void forEachSegment(const DisplayBox& box, int segments, Draw draw) {
     const double h = kStroke / 2;
     const double left = box.left + kGlyphIndent + h;
-    const double right = box.left + kGlyphIndent + kGlyphWidth - h;
+    const double right = box.left + kGlyphIndent + glyphWidth(box) - h;
     const double bottom = box.top + kBaselineOffset - h;
     const double top = box.top + kBaselineOffset - kGlyphHeight + h;
     const double middle = (top + bottom) / 2;
@@ -151,12 +157,12 @@ template <typename Draw> void forEachSegment(const TwipBox& box, int segments, D
 }
 
 // Painter already scaled to twips.
-void drawGlyph(QPainter& painter, const TwipBox& box, int segments) {
+void drawGlyph(QPainter& painter, const DisplayBox& box, int segments) {
     forEachSegment(box, segments,
                    [&painter](const QPolygonF& segment) { painter.drawPolygon(segment); });
 }
 
-void drawDot(QPainter& painter, const TwipBox& box) {
+void drawDot(QPainter& painter, const DisplayBox& box) {
     const double bottom = box.top + kBaselineOffset;
     painter.drawRect(QRectF(box.left + kDotIndent, bottom - kDotSize, kDotSize, kDotSize));
 }
@@ -172,7 +178,7 @@ void drawMinus(QPainter& painter) {
 // Maps a 32 by 32 icon grid onto a symbol picture's box; painter in twips.
 class IconScope {
   public:
-    IconScope(QPainter& painter, const TwipBox& box) : m_painter(painter) {
+    IconScope(QPainter& painter, const DisplayBox& box) : m_painter(painter) {
         m_painter.save();
         m_painter.translate(box.left, box.top);
         m_painter.scale(box.width / 32, box.height / 32);
@@ -228,7 +234,7 @@ void drawDegreeRing(QPainter& painter) {
 
 QFont labelFont(double points);
 
-void drawLabel(QPainter& painter, double scale, const TwipBox& box, const QString& text,
+void drawLabel(QPainter& painter, double scale, const DisplayBox& box, const QString& text,
                double points) {
     painter.setFont(labelFont(points));
     const QRectF rect(box.left * scale, box.top * scale, box.width * scale, box.height * scale);
@@ -243,14 +249,14 @@ QFont labelFont(double points) {
 }
 
 // Widget pixels of a box, with a margin for antialiased edges.
-QRect pixelRect(const TwipBox& box, double scale) {
+QRect pixelRect(const DisplayBox& box, double scale) {
     return QRectF(box.left * scale, box.top * scale, box.width * scale, box.height * scale)
         .toAlignedRect()
         .adjusted(-2, -2, 2, 2);
 }
 
 // A label's text is drawn from the top left of its box and may run past it.
-QRect labelRect(const TwipBox& box, double scale, const QString& text, double points) {
+QRect labelRect(const DisplayBox& box, double scale, const QString& text, double points) {
     const QRect boxRect = pixelRect(box, scale);
     const QFontMetrics metrics(labelFont(points));
     const QRect textRect =
@@ -261,14 +267,33 @@ QRect labelRect(const TwipBox& box, double scale, const QString& text, double po
 
 } // namespace
 
+DigitLayout digitLayout(std::size_t count) {
+    DigitLayout layout;
+    layout.count = std::clamp<std::size_t>(count, 1, kMaxDisplayDigits);
+    if (layout.count == kDigitBoxes.size()) {
+        std::copy(kDigitBoxes.begin(), kDigitBoxes.end(), layout.digits.begin());
+        std::copy(kDotBoxes.begin(), kDotBoxes.end(), layout.dots.begin());
+        return layout;
+    }
+    const double slot = (kDigitsRight - kDigitsLeft) / static_cast<double>(layout.count);
+    for (std::size_t i = 0; i < layout.count; ++i)
+        layout.digits[i] = {kDigitsLeft + slot * static_cast<double>(i), 240, slot - 150, 1995};
+    // lblDot(i) follows digit count - 1 - i, counted from 1.
+    for (std::size_t i = 0; i + 1 < layout.count; ++i) {
+        const DisplayBox& digit = layout.digits[layout.count - 2 - i];
+        layout.dots[i] = {digit.left + kGlyphIndent + glyphWidth(digit) - 40, 240, 300, 1995};
+    }
+    return layout;
+}
+
 void paintDigitSegments(QPainter& painter, double pixelsPerTwip, std::size_t place,
-                        const std::string& caption, const QColor& fore) {
+                        const std::string& caption, const QColor& fore, std::size_t count) {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.scale(pixelsPerTwip, pixelsPerTwip);
     painter.setPen(Qt::NoPen);
     painter.setBrush(fore);
-    drawGlyph(painter, kDigitBoxes.at(place), segmentsOf(caption));
+    drawGlyph(painter, digitLayout(count).digits.at(place), segmentsOf(caption));
     painter.restore();
 }
 
@@ -282,12 +307,14 @@ QRegion DigitalDisplayView::changedCells(const DigitalImage& a, const DigitalIma
     QRegion region;
     // A digit repaints the segments that went on or off, not its whole box:
     // the repaint travels to the display pixel by pixel.
-    for (std::size_t i = 0; i < kDigitBoxes.size(); ++i)
+    if (a.digitCount != b.digitCount)
+        return QRegion(rect());
+    for (std::size_t i = 0; i < m_layout.count; ++i)
         if (const int segments = segmentsOf(a.lblData[i]) ^ segmentsOf(b.lblData[i]))
             region += segmentRegion(i, segments);
-    for (std::size_t i = 0; i < kDotBoxes.size(); ++i)
+    for (std::size_t i = 0; i + 1 < m_layout.count; ++i)
         if (a.lblDot[i] != b.lblDot[i])
-            region += pixelRect(kDotBoxes[i], scale);
+            region += pixelRect(m_layout.dots[i], scale);
     if (a.lblFlag[16] != b.lblFlag[16])
         region += pixelRect(kMinusBox, scale);
     for (std::size_t i = 0; i < kAnnunciators.size(); ++i)
@@ -297,7 +324,7 @@ QRegion DigitalDisplayView::changedCells(const DigitalImage& a, const DigitalIma
         region += temperatureLetterRect(a.temperatureLetter);
         region += temperatureLetterRect(b.temperatureLetter);
     }
-    const std::pair<bool DigitalImage::*, TwipBox> pictures[] = {
+    const std::pair<bool DigitalImage::*, DisplayBox> pictures[] = {
         {&DigitalImage::picQuan, kQuanBox},
         {&DigitalImage::picDiode, kDiodeBox},
         {&DigitalImage::picSpeaker, kSpeakerBox},
@@ -323,7 +350,24 @@ void DigitalDisplayView::showImage(const DigitalImage& image) {
         return;
     const QRegion changed = changedCells(m_image, image);
     m_image = image;
+    if (image.digitCount != m_layout.count)
+        layOutDigits(image.digitCount);
     update(changed);
+}
+
+void DigitalDisplayView::layOutDigits(std::size_t count) {
+    m_layout = digitLayout(count);
+    const double scale = Canvas::pixelsPerTwip(*this);
+    for (std::size_t i = 0; i < m_layout.count; ++i) {
+        m_digitRects[i] = pixelRect(m_layout.digits[i], scale);
+        for (std::size_t s = 0; s < m_segmentRects[i].size(); ++s)
+            forEachSegment(m_layout.digits[i], 1 << s, [&](const QPolygonF& segment) {
+                const QRectF r = segment.boundingRect();
+                m_segmentRects[i][s] = pixelRect({r.x(), r.y(), r.width(), r.height()}, scale);
+            });
+    }
+    m_segmentRegions = {};
+    m_digitPictures = {};
 }
 
 DigitalDisplayView::DigitalDisplayView(const CurrentReading& reading, QWidget* parent)
@@ -335,14 +379,7 @@ DigitalDisplayView::DigitalDisplayView(const CurrentReading& reading, QWidget* p
         m_labelRects[i] =
             labelRect(kAnnunciators[i].box, scale, QString::fromUtf16(kAnnunciators[i].text),
                       kAnnunciators[i].points);
-    for (std::size_t i = 0; i < kDigitBoxes.size(); ++i) {
-        m_digitRects[i] = pixelRect(kDigitBoxes[i], scale);
-        for (std::size_t s = 0; s < m_segmentRects[i].size(); ++s)
-            forEachSegment(kDigitBoxes[i], 1 << s, [&](const QPolygonF& segment) {
-                const QRectF r = segment.boundingRect();
-                m_segmentRects[i][s] = pixelRect({r.x(), r.y(), r.width(), r.height()}, scale);
-            });
-    }
+    layOutDigits(m_image.digitCount);
 }
 
 void DigitalDisplayView::ShowDigitalReading() {
@@ -372,9 +409,9 @@ void DigitalDisplayView::drawDigits(QPainter& painter, const QRegion& region) {
         // A picture would sit at another fraction of a device pixel than the
         // digit it stands for: the segments are filled in place.
         const QRect area = region.boundingRect();
-        for (std::size_t i = 0; i < kDigitBoxes.size(); ++i)
+        for (std::size_t i = 0; i < m_layout.count; ++i)
             if (m_digitRects[i].intersects(area))
-                paintDigitSegments(painter, scale, i, m_image.lblData[i], m_fore);
+                paintDigitSegments(painter, scale, i, m_image.lblData[i], m_fore, m_layout.count);
         return;
     }
     const QPaintDevice* device = painter.paintEngine()->paintDevice();
@@ -392,7 +429,7 @@ void DigitalDisplayView::drawDigits(QPainter& painter, const QRegion& region) {
     painter.save();
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     for (const QRect& part : region)
-        for (std::size_t i = 0; i < kDigitBoxes.size(); ++i) {
+        for (std::size_t i = 0; i < m_layout.count; ++i) {
             const QRect cell = m_digitRects[i];
             const QRect shown = part & cell;
             if (shown.isEmpty() || segmentsOf(m_image.lblData[i]) == 0)
@@ -417,7 +454,8 @@ const QImage& DigitalDisplayView::digitPicture(std::size_t digit, const std::str
     picture.fill(m_back);
     QPainter painter(&picture);
     painter.translate(-cell.topLeft());
-    paintDigitSegments(painter, Canvas::pixelsPerTwip(*this), digit, caption, m_fore);
+    paintDigitSegments(painter, Canvas::pixelsPerTwip(*this), digit, caption, m_fore,
+                       m_layout.count);
     return picture;
 }
 
@@ -425,7 +463,7 @@ void DigitalDisplayView::paintEvent(QPaintEvent* event) {
     // Only the cells that meet the repainted area are drawn.
     const QRect area = event->rect();
     const double scale = Canvas::pixelsPerTwip(*this);
-    const auto meets = [&area, scale](const TwipBox& box) {
+    const auto meets = [&area, scale](const DisplayBox& box) {
         return pixelRect(box, scale).intersects(area);
     };
     QPainter painter(this);
@@ -437,9 +475,9 @@ void DigitalDisplayView::paintEvent(QPaintEvent* event) {
     painter.scale(scale, scale);
     painter.setPen(Qt::NoPen);
     painter.setBrush(m_fore);
-    for (std::size_t i = 0; i < kDotBoxes.size(); ++i)
-        if (m_image.lblDot[i] && meets(kDotBoxes[i]))
-            drawDot(painter, kDotBoxes[i]);
+    for (std::size_t i = 0; i + 1 < m_layout.count; ++i)
+        if (m_image.lblDot[i] && meets(m_layout.dots[i]))
+            drawDot(painter, m_layout.dots[i]);
     if (m_image.lblFlag[16] && meets(kMinusBox))
         drawMinus(painter);
 

@@ -1,5 +1,7 @@
 #include "views/digitalreading.h"
 
+#include <algorithm>
+
 namespace zrm {
 
 namespace {
@@ -47,13 +49,12 @@ DigitalImage digitalReadingImage(const CurrentReading& reading) {
     image.lblFlag[17] = temperature;
     image.picQuan = temperature;
 
-    // lblDot(0) follows the third digit: the point after `point` digits of
-    // the four.
-    if (m.point >= 1 && m.point <= 3)
-        image.lblDot[static_cast<std::size_t>(3 - m.point)] = true;
-
-    for (std::size_t i = 0; i < image.lblData.size(); ++i)
-        image.lblData[i] = i < m.digitCount ? digitCaption(m.digits[i]) : std::string();
+    // A reading without digits of its own (none decoded yet) keeps the four.
+    image.digitCount = m.digitCount > 0 ? m.digitCount : 4;
+    if (m.point >= 1 && m.point < image.digitCount)
+        image.lblDot[image.digitCount - 1 - m.point] = true;
+    for (std::size_t i = 0; i < m.digitCount; ++i)
+        image.lblData[i] = digitCaption(m.digits[i]);
     return image;
 }
 
@@ -62,8 +63,8 @@ DigitalImage designedDigitalImage(const std::string& temperatureLetter) {
     image.lblFlag.fill(true);
     image.temperatureLetter = temperatureLetter;
     image.picBatt = image.picDiode = image.picTri = image.picSpeaker = image.picQuan = true;
-    image.lblDot.fill(true);
-    image.lblData.fill("8");
+    std::fill_n(image.lblDot.begin(), image.digitCount - 1, true);
+    std::fill_n(image.lblData.begin(), image.digitCount, "8");
     return image;
 }
 

@@ -22,11 +22,15 @@ struct DigitalImage {
     bool picTri = false;
     bool picSpeaker = false;
     bool picQuan = false; // degree ring, shown with lblFlag(17)
-    // lblDot(0) follows the third digit, lblDot(1) the second, lblDot(2) the
-    // first: the index is the DecimalPos that shows the point.
-    std::array<bool, 3> lblDot{};
-    // lblData(0..3) from left to right: "0" to "9", "L" or empty.
-    std::array<std::string, 4> lblData;
+    // The meter's digits: four, or as many as its display has.
+    std::size_t digitCount = 4;
+    // lblDot(i) follows digit digitCount - 1 - i, counted from 1: of four
+    // digits, lblDot(0) follows the third, lblDot(2) the first. Unused
+    // entries stay false.
+    std::array<bool, kMaxDisplayDigits - 1> lblDot{};
+    // lblData(0 .. digitCount - 1) from left to right: "0" to "9", "L" or
+    // empty. Unused entries stay empty.
+    std::array<std::string, kMaxDisplayDigits> lblData;
 
     bool operator==(const DigitalImage&) const = default;
 };
@@ -38,8 +42,8 @@ Symbol symbolOfLabel(int index);
 std::string digitCaption(std::uint8_t code);
 
 // The display for the reading: only the lit symbols, the temperature
-// indication when no unit or prefix is lit, at most one point, and the four
-// digit captions.
+// indication when no unit or prefix is lit, at most one point, and the digit
+// captions.
 DigitalImage digitalReadingImage(const CurrentReading& reading);
 
 // The look before the first packet: every annunciator and symbol, "8" in all

@@ -28,6 +28,19 @@ std::int32_t bits(std::initializer_list<int> list) {
     return static_cast<std::int32_t>(flags);
 }
 
+using Dots = std::array<bool, 3>;
+using Captions = std::array<std::string, 4>;
+
+// The points and captions of a display of four digits.
+Dots dotsOf(const DigitalImage& image) {
+    EXPECT_EQ(image.digitCount, 4u);
+    return {image.lblDot[0], image.lblDot[1], image.lblDot[2]};
+}
+Captions captionsOf(const DigitalImage& image) {
+    EXPECT_EQ(image.digitCount, 4u);
+    return {image.lblData[0], image.lblData[1], image.lblData[2], image.lblData[3]};
+}
+
 CurrentReading readingOf(std::int32_t flags, std::uint8_t decimalPos = 255,
                          Digits digits = {1, 2, 3, 4}, const std::string& letter = "C") {
     CurrentReading r;
@@ -112,7 +125,7 @@ TEST(DigitalReading, TemperatureLetterFollowsTheOptions) {
 TEST(DigitalReading, DigitCaptions) {
     struct Case {
         Digits codes;
-        std::array<std::string, 4> captions;
+        Captions captions;
     };
     const std::vector<Case> cases{
         {{12, 0, 10, 12}, {"", "0", "L", ""}}, {{255, 1, 2, 3}, {"", "1", "2", "3"}},
@@ -121,7 +134,7 @@ TEST(DigitalReading, DigitCaptions) {
         {{11, 13, 100, 9}, {"", "", "", "9"}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(digitalReadingImage(readingOf(0, 255, c.codes)).lblData, c.captions)
+        EXPECT_EQ(captionsOf(digitalReadingImage(readingOf(0, 255, c.codes))), c.captions)
             << int(c.codes[0]) << " " << int(c.codes[1]) << " " << int(c.codes[2]) << " "
             << int(c.codes[3]);
     for (std::uint8_t code = 0; code <= 9; ++code)
@@ -129,14 +142,13 @@ TEST(DigitalReading, DigitCaptions) {
 }
 
 TEST(DigitalReading, AtMostOnePoint) {
-    using Dots = std::array<bool, 3>;
     const std::vector<std::pair<int, Dots>> cases{{0, {true, false, false}},
                                                   {1, {false, true, false}},
                                                   {2, {false, false, true}},
                                                   {3, {false, false, false}},
                                                   {255, {false, false, false}}};
     for (const auto& [pos, dots] : cases)
-        EXPECT_EQ(digitalReadingImage(readingOf(0, static_cast<std::uint8_t>(pos))).lblDot, dots)
+        EXPECT_EQ(dotsOf(digitalReadingImage(readingOf(0, static_cast<std::uint8_t>(pos)))), dots)
             << "DecimalPos " << pos;
 }
 
@@ -148,8 +160,8 @@ TEST(DigitalDisplayView, StartsWithEverySegmentLit) {
         EXPECT_TRUE(shown);
     EXPECT_TRUE(image.picBatt && image.picDiode && image.picTri && image.picSpeaker &&
                 image.picQuan);
-    EXPECT_EQ(image.lblDot, (std::array<bool, 3>{true, true, true}));
-    EXPECT_EQ(image.lblData, (std::array<std::string, 4>{"8", "8", "8", "8"}));
+    EXPECT_EQ(dotsOf(image), (Dots{true, true, true}));
+    EXPECT_EQ(captionsOf(image), (Captions{"8", "8", "8", "8"}));
 
     view.setTemperatureLetter(QStringLiteral("F"));
     EXPECT_EQ(view.image().temperatureLetter, "F");
@@ -180,8 +192,8 @@ TEST(DigitalDisplayView, SecondPacketLeavesNothingOfTheFirst) {
     view.ShowDigitalReading();
     EXPECT_EQ(shownControls(view.image()),
               (std::set<std::string>{"lblFlag(4)", "lblFlag(9)", "lblFlag(15)"}));
-    EXPECT_EQ(view.image().lblDot, (std::array<bool, 3>{}));
-    EXPECT_EQ(view.image().lblData, (std::array<std::string, 4>{"", "0", "L", ""}));
+    EXPECT_EQ(dotsOf(view.image()), (Dots{}));
+    EXPECT_EQ(captionsOf(view.image()), (Captions{"", "0", "L", ""}));
 }
 
 // Pixels of a region of the rendered display, in twips.
