@@ -1,15 +1,19 @@
 #include "base/numbertext.h"
 #include "base/startup.h"
 #include "cli/commands.h"
+#include "cli/decodeline.h"
 #include "cli/options.h"
 #include "meter/acquire.h"
 #include "meter/lcdpacketprotocol.h"
+#include "meter/meterprotocol.h"
 
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <ostream>
+#include <span>
 #include <stdexcept>
 
 namespace zrm::cli {
@@ -33,14 +37,45 @@ struct FileCloser {
     }
 };
 
+// The frames of another family, cut by its framer, one line each.
+void decodeFrames(const MeterProtocol& family, std::FILE* input, MeterState& state,
+                  std::ostream& out) {
+    const auto framer = family.makeFramer();
+    std::array<std::uint8_t, 4096> chunk{};
+    while (const std::size_t got = std::fread(chunk.data(), 1, chunk.size(), input)) {
+        framer->append(std::span(chunk.data(), got));
+        while (const auto frame = framer->next()) {
+            if (const auto reading = family.decode(*frame)) {
+                AcquireReading(state, *reading);
+                out << neutralReadingLine(state.reading.meter);
+            } else {
+                out << "rejected\n";
+                framer->discard();
+            }
+        }
+    }
+    if (const std::size_t left = framer->buffered())
+        out << "incomplete " << left << "\n";
+}
+
 } // namespace
 
 int runDecode(const Args& args, std::ostream& out, std::ostream& err) {
-    const auto parsed = homeAndFiles(args, "decode", err);
-    if (!parsed)
+    std::string home;
+    Args files;
+    const MeterProtocol* family = &lcdPacketProtocol();
+    try {
+        home = optionValue(args, "--home").value_or("");
+        files = positionalArgs(args, {"--home", "--family"});
+        if (const auto name = optionValue(args, "--family")) {
+            family = findMeterFamily(*name);
+            if (!family)
+                throw std::invalid_argument("no meter family \"" + *name + "\"");
+        }
+    } catch (const std::invalid_argument& e) {
+        err << "zrm-cli decode: " << e.what() << "\n";
         return 2;
-    const std::string& home = parsed->home;
-    const Args& files = parsed->files;
+    }
     if (files.size() > 1) {
         err << "zrm-cli decode: more than one input file\n";
         return 2;
@@ -62,6 +97,15 @@ int runDecode(const Args& args, std::ostream& out, std::ostream& err) {
     auto state = std::make_unique<MeterState>(MeterState{*context});
     initialiseMeter(*state);
 
+    if (family != &lcdPacketProtocol()) {
+        decodeFrames(*family, input.get(), *state, out);
+        if (std::ferror(input.get())) {
+            err << "zrm-cli decode: cannot read " << name << ": " << std::strerror(errno) << "\n";
+            return 1;
+        }
+        out.flush();
+        return 0;
+    }
     Packet packet{};
     std::size_t filled = 0;
     for (;;) {

@@ -16,13 +16,17 @@ struct CommandHelp {
 
 constexpr std::array kCommands = {
     CommandHelp{"decode",
-                {"[--home DIR] [FILE]"},
+                {"[--home DIR] [--family NAME] [FILE]"},
                 R"(Decode raw meter bytes from FILE (standard input when omitted) in
 consecutive 14-byte packets, with the limits, limit units and options
 of ZRM.ini in the program folder. One line per packet: "rejected" for
 an implausible packet, otherwise tab-separated fields
 flags= dp= digits= reading= unit= value= limit_unit= full_scale= needle=
-A trailing partial packet ends the output with "incomplete N".)",
+A trailing partial packet ends the output with "incomplete N".
+--family NAME decodes the frames of another meter family (lcd14, the
+14-byte packets, is the default): one line per frame, "rejected" or
+reading= (0L for an overload) unit= overload= ac= flags= with the
+annunciators' names separated by commas.)",
                 true},
     CommandHelp{"sample",
                 {"[--scenario NAME] [--packets N]"},

@@ -1,5 +1,7 @@
 #include "cli/commands.h"
+#include "cli/decodeline.h"
 #include "meter/encoder.h"
+#include "meter/lcdpacketprotocol.h"
 #include "meter/scenarios.h"
 
 #include "tests/support.h"
@@ -69,6 +71,47 @@ TEST_F(Decode, RejectedBlocksAndATrailingPartialPacket) {
     EXPECT_EQ(result[1].rfind("flags=64\tdp=2\tdigits=0,5,0,0\treading=0.5\tunit=ohm", 0), 0u)
         << result[1];
     EXPECT_EQ(result[2], "incomplete 5");
+}
+
+TEST_F(Decode, TheFamilyIsChosenByName) {
+    writeBytes("in.bin", packet(0.5, lcdFlag(LcdBit::Ohm)));
+    ASSERT_EQ(decode("in.bin"), 0);
+    const std::string byDefault = out.str();
+    out.str({});
+    ASSERT_EQ(
+        cli::runDecode({"--home", home.string(), "--family", "lcd14", (home / "in.bin").string()},
+                       out, err),
+        0);
+    EXPECT_EQ(out.str(), byDefault);
+    EXPECT_EQ(cli::runDecode({"--home", home.string(), "--family", "nosuch"}, out, err), 2);
+    EXPECT_EQ(err.str(), "zrm-cli decode: no meter family \"nosuch\"\n");
+}
+
+// The line of a family without the 14-byte packets' own fields.
+TEST(DecodeLine, ValueUnitOverloadAcAndTheAnnunciatorsByName) {
+    using namespace LcdBit;
+    MeterReading fiveDigits;
+    fiveDigits.digitCount = 5;
+    fiveDigits.digits = {1, 2, 0, 0, 5};
+    fiveDigits.point = 3;
+    fiveDigits.prefix = "k";
+    fiveDigits.unit = "ohm";
+    fiveDigits.light(Symbol::Relative, true);
+    fiveDigits.light(Symbol::Min, true);
+    const struct {
+        MeterReading reading;
+        const char* line;
+    } cases[] = {
+        {*decodeLcdPacket(
+             encodePacket(displayForValue(-12.34, lcdFlag(Milli) | lcdFlag(Volt) | lcdFlag(Ac) |
+                                                      lcdFlag(Hold) | lcdFlag(Auto)))),
+         "reading=-12.34\tunit=mV\toverload=0\tac=1\tflags=auto,hold\n"},
+        {*decodeLcdPacket(encodePacket(displayForValue(1e6, lcdFlag(Kilo) | lcdFlag(Ohm)))),
+         "reading=0L\tunit=kohm\toverload=1\tac=0\tflags=\n"},
+        {fiveDigits, "reading=120.05\tunit=kohm\toverload=0\tac=0\tflags=relative,min\n"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(cli::neutralReadingLine(c.reading), c.line);
 }
 
 TEST_F(Decode, UnreadableInputIsAOneLineError) {
