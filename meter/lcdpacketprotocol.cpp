@@ -30,12 +30,6 @@ constexpr std::array<LitUnit, 5> kUnitsInOrder{{
     {Symbol::Farad, "F", Quantity::Capacitance},
 }};
 
-constexpr std::uint32_t kUnitAndPrefixSymbols =
-    symbolBit(Symbol::Hertz) | symbolBit(Symbol::Volt) | symbolBit(Symbol::Ampere) |
-    symbolBit(Symbol::Ohm) | symbolBit(Symbol::Farad) | symbolBit(Symbol::Percent) |
-    symbolBit(Symbol::Mega) | symbolBit(Symbol::Kilo) | symbolBit(Symbol::Milli) |
-    symbolBit(Symbol::Micro) | symbolBit(Symbol::Nano);
-
 class LcdPacketFramer : public Framer {
   public:
     void append(std::span<const std::uint8_t> bytes) override { m_framer.append(bytes); }

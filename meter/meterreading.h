@@ -43,6 +43,14 @@ constexpr std::uint32_t symbolBit(Symbol symbol) {
     return std::uint32_t{1} << static_cast<int>(symbol);
 }
 
+// The symbols that name a unit or a prefix; a display with none of them lit
+// shows a bare number of degrees.
+constexpr std::uint32_t kUnitAndPrefixSymbols =
+    symbolBit(Symbol::Hertz) | symbolBit(Symbol::Volt) | symbolBit(Symbol::Ampere) |
+    symbolBit(Symbol::Ohm) | symbolBit(Symbol::Farad) | symbolBit(Symbol::Percent) |
+    symbolBit(Symbol::Mega) | symbolBit(Symbol::Kilo) | symbolBit(Symbol::Milli) |
+    symbolBit(Symbol::Micro) | symbolBit(Symbol::Nano);
+
 // Display digit codes besides 0 to 9.
 inline constexpr std::uint8_t kDigitL = 10;
 inline constexpr std::uint8_t kDigitBlank = 12;

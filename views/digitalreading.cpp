@@ -12,14 +12,6 @@ constexpr std::array<Symbol, 17> kLabelSymbols{
     Symbol::Mega,   Symbol::Percent, Symbol::Milli,  Symbol::Kilo, Symbol::Nano, Symbol::Micro,
     Symbol::Remote, Symbol::Auto,    Symbol::Dc,     Symbol::Ac,   Symbol::Minus};
 
-// Lit, these name a unit or a prefix; with none of them lit the display shows
-// a bare number of degrees.
-constexpr std::uint32_t kUnitAndPrefixSymbols =
-    symbolBit(Symbol::Hertz) | symbolBit(Symbol::Volt) | symbolBit(Symbol::Ampere) |
-    symbolBit(Symbol::Ohm) | symbolBit(Symbol::Farad) | symbolBit(Symbol::Percent) |
-    symbolBit(Symbol::Mega) | symbolBit(Symbol::Kilo) | symbolBit(Symbol::Milli) |
-    symbolBit(Symbol::Micro) | symbolBit(Symbol::Nano);
-
 } // namespace
 
 Symbol symbolOfLabel(int index) {
