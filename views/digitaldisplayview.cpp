@@ -21,9 +21,9 @@ namespace {
 const QColor kAnnunciatorColor(0, 0, 255);
 
 constexpr std::array<DisplayBox, 4> kDigitBoxes{{{1200, 240, 975, 1815},
-                                              {2520, 240, 900, 1995},
-                                              {3840, 240, 900, 1995},
-                                              {5160, 240, 945, 1995}}};
+                                                 {2520, 240, 900, 1995},
+                                                 {3840, 240, 900, 1995},
+                                                 {5160, 240, 945, 1995}}};
 // Indexed like lblDot: 0 after the third digit, 2 after the first.
 constexpr std::array<DisplayBox, 3> kDotBoxes{
     {{4740, 240, 420, 1995}, {3420, 240, 420, 1995}, {2100, 240, 375, 1695}}};

@@ -96,7 +96,8 @@ TEST(CommandLine, EachCommandHasItsOwnHelp) {
         EXPECT_EQ(finished.out.find("Commands:"), std::string::npos) << command;
     }
     const Finished all = runProgram(kCli, {"--help"});
-    EXPECT_NE(all.out.find("Commands:\n  decode [--home DIR] [--family NAME] [FILE]\n"), std::string::npos);
+    EXPECT_NE(all.out.find("Commands:\n  decode [--home DIR] [--family NAME] [FILE]\n"),
+              std::string::npos);
     EXPECT_NE(all.out.find("\n  record [--home DIR] [--port DEVICE] [--interval SECONDS]\n"
                            "         [--samples N | --seconds T]"),
               std::string::npos)
