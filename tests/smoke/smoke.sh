@@ -37,14 +37,31 @@ run() {
 
 # The server picks a display number no other server holds and writes it once
 # it takes connections: a number picked beforehand may still belong to a
-# server that is going away, and the program then loses its display.
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$home/display" 2>/dev/null &
-xvfb=$!
-for _ in $(seq 1 100); do
-    [ -s "$home/display" ] && break
-    kill -0 "$xvfb" 2>/dev/null || { echo "Xvfb did not start"; exit 1; }
-    sleep 0.1
+# server that is going away, and the program then loses its display. Two
+# servers started at the same moment (the smoke tests run side by side) can
+# still both reach for one number and one of them go away; a server that does
+# not answer is started again.
+start_xvfb() {
+    : >"$home/display"
+    Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$home/display" 2>/dev/null &
+    xvfb=$!
+    for _ in $(seq 1 100); do
+        [ -s "$home/display" ] && break
+        kill -0 "$xvfb" 2>/dev/null || return 1
+        sleep 0.1
+    done
+    [ -s "$home/display" ] || return 1
+    export DISPLAY=":$(head -n1 "$home/display")"
+    for _ in $(seq 1 20); do
+        xwininfo -root >/dev/null 2>&1 && kill -0 "$xvfb" 2>/dev/null && return 0
+        sleep 0.1
+    done
+    return 1
+}
+for attempt in 1 2 3; do
+    start_xvfb && break
+    kill "$xvfb" 2>/dev/null || true
+    wait "$xvfb" 2>/dev/null || true
+    [ "$attempt" -lt 3 ] || { echo "Xvfb did not start"; exit 1; }
 done
-[ -s "$home/display" ] || { echo "Xvfb gave no display within 10 s"; exit 1; }
-export DISPLAY=":$(head -n1 "$home/display")"
 run "$@"
