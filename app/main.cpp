@@ -1,12 +1,12 @@
 #include "app/mainwindow.h"
-#include "app/metersession.h"
 #include "base/inifile.h"
-#include "base/messagebox.h"
 #include "base/programfolder.h"
 #include "base/startup.h"
-#include "meter/demometer.h"
 #include "meter/meterstate.h"
-#include "meter/scenarios.h"
+#include "run/metersession.h"
+#include "sim/demometer.h"
+#include "sim/scenarios.h"
+#include "views/messagebox.h"
 
 #include <QApplication>
 #include <QCommandLineParser>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "app/acquisitionrun.h"
-#include "app/metersession.h"
 #include "app/unsavedquestion.h"
 #include "base/colorsettings.h"
-#include "base/messagebox.h"
+#include "run/acquisitionrun.h"
+#include "run/metersession.h"
+#include "views/messagebox.h"
 #include "views/pacer.h"
 
 #include <QMainWindow>

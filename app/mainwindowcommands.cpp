@@ -2,6 +2,7 @@
 #include "app/mainwindow.h"
 
 #include "app/helpwindow.h"
+#include "app/opencommand.h"
 #include "app/publishcontrol.h"
 #include "base/inifile.h"
 #include "base/regularfile.h"
@@ -12,7 +13,6 @@
 #include "dialogs/portdialog.h"
 #include "dialogs/publishdialog.h"
 #include "files/branding.h"
-#include "files/opencommand.h"
 #include "meter/acquire.h"
 #include "meter/meterstate.h"
 #include "meter/statistics.h"

@@ -1,9 +1,9 @@
 // The main window as the host of an acquisition run and of the recorder.
 #include "app/mainwindow.h"
 
-#include "files/opencommand.h"
+#include "app/opencommand.h"
+#include "app/savecommand.h"
 #include "files/recorder.h"
-#include "files/savecommand.h"
 #include "files/savepaths.h"
 #include "meter/meterstate.h"
 #include "meter/samplingschedule.h"

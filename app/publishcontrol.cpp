@@ -1,9 +1,9 @@
 #include "app/publishcontrol.h"
 
-#include "app/acquisitionrun.h"
-#include "app/runpublisher.h"
 #include "base/appcontext.h"
-#include "files/passwordfile.h"
+#include "publish/passwordfile.h"
+#include "publish/runpublisher.h"
+#include "run/acquisitionrun.h"
 
 #include <QTimer>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "files/publishsettings.h"
+#include "publish/publishsettings.h"
 
 #include <QObject>
 #include <QString>

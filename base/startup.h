@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <string>
-#include <string_view>
 
 namespace zrm {
 
@@ -24,7 +23,7 @@ inline constexpr std::int32_t kDefaultBufferSize = 1000;
 std::int32_t boundedBufferSize(std::int64_t requested);
 
 // Fills a freshly created context for the program in programFolder (the
-// folder of ZRM.ini, ZRM.inf and data/): builds the thermocouple table, fixes
+// folder of ZRM.ini, ZRM.inf and data/): fixes
 // the settings file's path and section, loads the unit, option, limit and file
 // size settings and the values derived from them. Writes nothing and reports
 // nothing: a missing file or key gives its default.
@@ -33,16 +32,5 @@ void initialiseContext(AppContext& context, const std::string& programFolder);
 // The settings part of initialiseContext: the unit, option, limit and file
 // size keys read from ini, then the values derived from them.
 void readStartupSettings(Settings& settings, const IniFile& ini);
-
-// The default name of the first meter, when the settings give none.
-inline constexpr const char* kFirstMeterName = "M1";
-
-// The first meter's name: the Name key of the settings file when it is a
-// valid meter name, else kFirstMeterName.
-std::string firstMeterName(const IniFile& ini);
-
-// Whether text can name a meter: 1 to 32 ASCII letters, digits and '_', so
-// that it serves as a folder name, an MQTT topic level and a column title.
-bool isMeterName(std::string_view text);
 
 } // namespace zrm

@@ -7,7 +7,7 @@
 #include "meter/acquire.h"
 #include "meter/meterprotocol.h"
 #include "meter/meterstate.h"
-#include "meter/scenarios.h"
+#include "sim/scenarios.h"
 #include "tests/testmeter.h"
 
 #include <benchmark/benchmark.h>

@@ -6,6 +6,7 @@
 // - the frame computed for a packet;
 // - the frame and the picture started again for a reading of another unit or
 //   sign, which a meter's range changes bring several times a second.
+#include "base/quantity.h"
 #include "meter/meterstate.h"
 #include "views/graphwindow.h"
 
@@ -23,8 +24,8 @@ namespace {
 std::unique_ptr<zrm::MeterState> bufferedState(zrm::AppContext& context, std::int32_t samples) {
     auto state = std::make_unique<zrm::MeterState>(zrm::MeterState{context});
     state->context.settings.BufferSize = samples + 1;
-    state->context.settings.LimitLowV = -5;
-    state->context.settings.LimitHighV = 5;
+    state->context.settings.of(zrm::Quantity::Voltage).LimitLow = -5;
+    state->context.settings.of(zrm::Quantity::Voltage).LimitHigh = 5;
     state->reading.UnitText.assign(1, 'V');
     state->reading.ActiveLimitLow = -5;
     state->reading.ActiveLimitHigh = 5;

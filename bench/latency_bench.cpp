@@ -3,12 +3,12 @@
 // stops when the digital display shows the new digits and the window has
 // repainted.
 #include "app/mainwindow.h"
-#include "app/metersession.h"
 #include "base/startup.h"
 #include "files/branding.h"
-#include "meter/encoder.h"
 #include "meter/meterstate.h"
-#include "meter/pseudoterminal.h"
+#include "run/metersession.h"
+#include "sim/encoder.h"
+#include "sim/pseudoterminal.h"
 #include "views/digitaldisplayview.h"
 
 #include <QApplication>

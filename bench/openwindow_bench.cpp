@@ -4,9 +4,9 @@
 #include "bench/benchrow.h"
 #include "bench/recording.h"
 
+#include "app/opencommand.h"
 #include "app/readerwindowviews.h"
 #include "base/startup.h"
-#include "files/opencommand.h"
 #include "files/recorder.h"
 #include "meter/meterstate.h"
 #include "tests/testmeter.h"

@@ -5,7 +5,7 @@
 // program under the same X server, it tells what the machine asks of such a
 // program at that moment: shares read on this virtual machine wander by half
 // between days.
-#include "meter/pseudoterminal.h"
+#include "sim/pseudoterminal.h"
 
 #include <QApplication>
 #include <QPainter>

@@ -2,7 +2,7 @@
 // acknowledged (QoS 1) and delivered to one subscriber, as a lab's time-series
 // collector would take them. Each iteration queues a burst and waits until
 // the broker has acknowledged all of it.
-#include "files/publisher.h"
+#include "publish/publisher.h"
 
 #include "tests/mqttbroker.h"
 

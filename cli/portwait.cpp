@@ -1,7 +1,7 @@
 #include "cli/portwait.h"
 
-#include "meter/deviceaccess.h"
-#include "meter/portsettings.h"
+#include "link/deviceaccess.h"
+#include "link/portsettings.h"
 
 #include <ostream>
 

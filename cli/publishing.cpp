@@ -1,7 +1,7 @@
 #include "cli/publishing.h"
 
-#include "app/runpublisher.h"
 #include "cli/options.h"
+#include "publish/runpublisher.h"
 
 #include <QEventLoop>
 #include <QTimer>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "cli/commands.h"
-#include "files/publishtarget.h"
+#include "publish/publishtarget.h"
 
 #include <iosfwd>
 #include <memory>

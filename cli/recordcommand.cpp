@@ -1,4 +1,3 @@
-#include "app/metersession.h"
 #include "base/inifile.h"
 #include "base/startup.h"
 #include "cli/commands.h"
@@ -10,6 +9,7 @@
 #include "files/recorder.h"
 #include "files/unsavedrecording.h"
 #include "meter/meterstate.h"
+#include "run/metersession.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

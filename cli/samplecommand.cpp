@@ -1,6 +1,6 @@
 #include "cli/commands.h"
 #include "cli/options.h"
-#include "meter/scenarios.h"
+#include "sim/scenarios.h"
 
 #include <charconv>
 #include <ostream>

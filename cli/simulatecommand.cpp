@@ -1,7 +1,7 @@
 #include "cli/commands.h"
 #include "cli/options.h"
-#include "meter/pseudoterminal.h"
-#include "meter/scenarios.h"
+#include "sim/pseudoterminal.h"
+#include "sim/scenarios.h"
 
 #include <charconv>
 #include <chrono>

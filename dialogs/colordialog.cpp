@@ -1,9 +1,9 @@
 #include "dialogs/colordialog.h"
 #include "dialogs/dialogbuttons.h"
 
-#include "base/messagebox.h"
 #include "meter/meterstate.h"
 #include "views/canvas.h"
+#include "views/messagebox.h"
 #include "views/qtcolor.h"
 
 #include <QColorDialog>

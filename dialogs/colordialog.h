@@ -2,8 +2,8 @@
 
 #include "base/colorsettings.h"
 #include "base/inifile.h"
-#include "base/messagebox.h"
 #include "dialogs/colorrows.h"
+#include "views/messagebox.h"
 
 #include <QColor>
 #include <QDialog>

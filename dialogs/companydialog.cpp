@@ -1,9 +1,9 @@
 #include "dialogs/companydialog.h"
 #include "dialogs/dialogbuttons.h"
 
-#include "base/messagebox.h"
 #include "files/branding.h"
 #include "views/canvas.h"
+#include "views/messagebox.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -2,9 +2,9 @@
 #include "dialogs/dialogbuttons.h"
 
 #include "base/inifile.h"
-#include "base/messagebox.h"
 #include "meter/meterstate.h"
 #include "views/graphframe.h"
+#include "views/messagebox.h"
 
 #include <QCheckBox>
 #include <QEvent>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "base/messagebox.h"
 #include "base/startup.h"
 #include "dialogs/optionsrules.h"
+#include "views/messagebox.h"
 
 #include <QDialog>
 #include <QString>

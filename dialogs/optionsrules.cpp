@@ -33,10 +33,11 @@ void takeUnitChoices(MeterState& state, const OptionsForm& form) {
         const int choice = form.unitChoice[static_cast<std::size_t>(q.quantity)];
         if (choice < 0 || choice >= q.unitChoiceCount())
             continue;
-        settings.*q.unitSelection = static_cast<std::int16_t>(choice);
-        settings.*q.limitUnit = limitUnitText(q.quantity, choice);
+        QuantitySettings& own = settings.of(q.quantity);
+        own.UnitSel = static_cast<std::int16_t>(choice);
+        own.LimitUnit = limitUnitText(q.quantity, choice);
     }
-    state.reading.TempUnitLetter = settings.LimitUnitC;
+    state.reading.TempUnitLetter = settings.of(Quantity::Temperature).LimitUnit;
 }
 
 std::string outOfRangeMessage(std::string_view name, std::string_view bound,
@@ -60,10 +61,11 @@ OptionsForm optionsFormFrom(const Settings& settings) {
     OptionsForm form;
     for (std::size_t i = 0; i < kQuantities.size(); ++i) {
         const QuantityInfo& q = kQuantities[i];
-        const int selection = q.unitSelection ? settings.*q.unitSelection : -1;
+        const QuantitySettings& own = settings.quantities[i];
+        const int selection = q.hasUnitChoice() ? own.UnitSel : -1;
         form.unitChoice[i] = selection >= 0 && selection < q.unitChoiceCount() ? selection : -1;
-        form.limitText[i][0] = optionNumberText(settings.*q.low);
-        form.limitText[i][1] = optionNumberText(settings.*q.high);
+        form.limitText[i][0] = optionNumberText(own.LimitLow);
+        form.limitText[i][1] = optionNumberText(own.LimitHigh);
     }
     form.fileSizeText = optionNumberText(settings.BufferSize);
     form.kType = settings.TempKType;
@@ -125,12 +127,10 @@ double boxNumber(std::string_view text) {
 RescaleTarget rescaleTargetFor(const Settings& settings, const std::string& unitText) {
     RescaleTarget target;
     auto take = [&](Quantity quantity, const std::string& unit) {
-        const QuantityInfo& q = quantityInfo(quantity);
-        target = {unit, settings.*q.low, settings.*q.high};
+        const QuantitySettings& own = settings.of(quantity);
+        target = {unit, own.LimitLow, own.LimitHigh};
     };
-    auto takeChosen = [&](Quantity quantity) {
-        take(quantity, settings.*quantityInfo(quantity).limitUnit);
-    };
+    auto takeChosen = [&](Quantity quantity) { take(quantity, settings.of(quantity).LimitUnit); };
     if (contains(unitText, "V"))
         takeChosen(Quantity::Voltage);
     if (contains(unitText, "A"))
@@ -165,13 +165,13 @@ OptionsResult applyOptions(MeterState& state, const OptionsForm& form, const Ini
         }
     }
     for (std::size_t q = 0; q < kQuantities.size(); ++q) {
-        settings.*kQuantities[q].low = limits[q][0];
-        settings.*kQuantities[q].high = limits[q][1];
+        settings.quantities[q].LimitLow = limits[q][0];
+        settings.quantities[q].LimitHigh = limits[q][1];
     }
 
     for (const QuantityInfo& q : kQuantities) {
-        const std::int16_t low = settings.*q.low;
-        const std::int16_t high = settings.*q.high;
+        const std::int16_t low = settings.of(q.quantity).LimitLow;
+        const std::int16_t high = settings.of(q.quantity).LimitHigh;
         if (low >= high)
             return {false, std::string(q.name) + " range error: low -- " + optionNumberText(low) +
                                "  high -- " + optionNumberText(high)};
@@ -190,16 +190,16 @@ OptionsResult applyOptions(MeterState& state, const OptionsForm& form, const Ini
             failure = ini.writeText(key, optionNumberText(value));
     };
     for (const QuantityInfo& q : kQuantities)
-        if (q.unitSelection)
-            write(q.unitKey, settings.*q.unitSelection);
+        if (q.hasUnitChoice())
+            write(q.unitKey, settings.of(q.quantity).UnitSel);
     write(settingskey::C_K, form.kType ? 1 : 0);
     write(settingskey::F_A, form.adapter ? 1 : 0);
     settings.TempKType = form.kType;
     settings.FreqAdapter = form.adapter;
     for (const QuantityInfo& q : kQuantities)
-        write(q.lowKey, settings.*q.low);
+        write(q.lowKey, settings.of(q.quantity).LimitLow);
     for (const QuantityInfo& q : kQuantities)
-        write(q.highKey, settings.*q.high);
+        write(q.highKey, settings.of(q.quantity).LimitHigh);
     write(settingskey::vFileSize, settings.BufferSize);
 
     const RescaleTarget target = rescaleTargetFor(settings, state.reading.UnitText);

@@ -1,9 +1,9 @@
 #include "dialogs/portdialog.h"
 #include "dialogs/dialogbuttons.h"
 
-#include "base/messagebox.h"
 #include "base/settingskeys.h"
 #include "meter/meterstate.h"
+#include "views/messagebox.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

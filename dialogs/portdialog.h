@@ -1,9 +1,9 @@
 #pragma once
 
 #include "base/inifile.h"
-#include "base/messagebox.h"
-#include "meter/portkeys.h"
-#include "meter/serialports.h"
+#include "link/portkeys.h"
+#include "link/serialports.h"
+#include "views/messagebox.h"
 
 #include <QDialog>
 #include <QString>

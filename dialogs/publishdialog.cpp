@@ -1,9 +1,9 @@
 #include "dialogs/publishdialog.h"
 
 #include "dialogs/dialogbuttons.h"
-#include "files/passwordfile.h"
-#include "files/publishsettings.h"
 #include "meter/meterstate.h"
+#include "publish/passwordfile.h"
+#include "publish/publishsettings.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>

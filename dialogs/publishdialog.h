@@ -1,6 +1,6 @@
 #pragma once
 
-#include "base/messagebox.h"
+#include "views/messagebox.h"
 
 #include <QDialog>
 

@@ -1,8 +1,8 @@
 #include "meter/acquire.h"
-#include "meter/encoder.h"
 #include "meter/lcdpacketprotocol.h"
 #include "meter/meterprotocol.h"
 #include "meter/meterstate.h"
+#include "sim/encoder.h"
 
 #include "fuzz/fuzzcheck.h"
 

@@ -1,6 +1,6 @@
-#include "files/brokerurl.h"
-#include "files/passwordfile.h"
-#include "files/publishsettings.h"
+#include "publish/brokerurl.h"
+#include "publish/passwordfile.h"
+#include "publish/publishsettings.h"
 
 #include "fuzz/fuzzcheck.h"
 

@@ -3,8 +3,8 @@
 #include "base/inifile.h"
 #include "base/settingskeys.h"
 #include "base/startup.h"
+#include "link/portkeys.h"
 #include "meter/meterstate.h"
-#include "meter/portkeys.h"
 
 #include "fuzz/fuzzcheck.h"
 
@@ -85,10 +85,12 @@ void checkStartupRead(const IniFile& ini) {
     initialiseMeter(state);
     const Settings& s = state.context.settings;
     FUZZ_CHECK(s.BufferSize >= 1 && s.BufferSize <= kMaxBufferSize);
-    for (const std::string* unit : {&s.LimitUnitV, &s.LimitUnitA, &s.LimitUnitF, &s.LimitUnitO,
-                                    &s.LimitUnitHz, &s.LimitUnitC})
+    for (const std::string* unit :
+         {&s.of(Quantity::Voltage).LimitUnit, &s.of(Quantity::Current).LimitUnit,
+          &s.of(Quantity::Capacitance).LimitUnit, &s.of(Quantity::Resistance).LimitUnit,
+          &s.of(Quantity::Frequency).LimitUnit, &s.of(Quantity::Temperature).LimitUnit})
         FUZZ_CHECK(isLimitUnit(*unit));
-    FUZZ_CHECK(state.reading.TempUnitLetter == s.LimitUnitC);
+    FUZZ_CHECK(state.reading.TempUnitLetter == s.of(Quantity::Temperature).LimitUnit);
 
     const ColorSettings colors = readColorSettings(ini);
     FUZZ_CHECK(colors.timeBackText.size() < settingcapacity::Colour);

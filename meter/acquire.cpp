@@ -15,7 +15,7 @@ PacketOutcome AcquireReading(MeterState& state, const MeterReading& reading) {
         // Decided from this reading alone, so the first one after the meter's
         // switch is turned to or from temperature is handled right.
         if (r.meter.quantity == Quantity::Temperature && r.meter.unit.empty())
-            ApplyTemperatureUnit(state.context.settings, state.context.tables, r);
+            ApplyTemperatureUnit(state.context.settings, r);
         ApplyFrequencyAdapter(state.context.settings, r);
     }
 

@@ -9,12 +9,12 @@ void initialiseMeter(MeterState& meter) {
     meter.samples.LogFileNumber = 0;
 
     CurrentReading& reading = meter.reading;
-    reading.TempUnitLetter = settings.LimitUnitC;
+    reading.TempUnitLetter = settings.of(Quantity::Temperature).LimitUnit;
     reading.ReadingUnit = reading.TempUnitLetter;
     reading.UnitText = reading.TempUnitLetter;
 
-    reading.ActiveLimitLow = settings.LimitLowC;
-    reading.ActiveLimitHigh = settings.LimitHighC;
+    reading.ActiveLimitLow = settings.of(Quantity::Temperature).LimitLow;
+    reading.ActiveLimitHigh = settings.of(Quantity::Temperature).LimitHigh;
 
     meter.graph.GraphXZoom = 10.0;
     meter.graph.GraphYZoom = 10.0;

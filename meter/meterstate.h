@@ -3,7 +3,7 @@
 #include "base/appcontext.h"
 #include "base/datetime.h"
 #include "base/fixedtext.h"
-#include "base/startup.h"
+#include "meter/metername.h"
 #include "meter/meterreading.h"
 
 #include <array>
@@ -37,7 +37,6 @@ struct CurrentReading {
     double LastValue = 0.0;           // Reading expressed in UnitText
     std::int16_t AnalogFullScale = 0; // right end of the analog scale, in ReadingUnit
     double NeedlePercent = 0.0;       // per cent of AnalogFullScale; 101 means over range
-    double NeedleLast = 0.0;
 };
 
 struct Statistics {

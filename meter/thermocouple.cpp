@@ -2,6 +2,7 @@
 
 #include "base/numbertext.h"
 #include "meter/packet.h"
+#include "meter/thermocoupletable.h"
 
 #include <algorithm>
 
@@ -14,8 +15,8 @@ constexpr double kMillivoltsPerDegree = 4.095 / 100;
 
 } // namespace
 
-double ThermocoupleToCelsius(const Tables& tables, double millivolts) {
-    const auto& table = tables.KTypeTable;
+double ThermocoupleToCelsius(double millivolts) {
+    const auto& table = KTypeTable;
     if (!(millivolts >= table.front().voltage))
         return kOverloadReading;
     // The voltages rise strictly: the first entry not below the voltage is
@@ -33,10 +34,10 @@ double ThermocoupleToCelsius(const Tables& tables, double millivolts) {
     return roundHalfEven(celsius, 2);
 }
 
-void ApplyTemperatureUnit(const Settings& settings, const Tables& tables, CurrentReading& reading) {
+void ApplyTemperatureUnit(const Settings& settings, CurrentReading& reading) {
     MeterReading& m = reading.meter;
     if (settings.TempKType)
-        m.value = ThermocoupleToCelsius(tables, m.value * kMillivoltsPerDegree);
+        m.value = ThermocoupleToCelsius(m.value * kMillivoltsPerDegree);
     if (reading.TempUnitLetter == "F")
         m.value = roundHalfEven(m.value * 1.8 + 32, 2);
     setDisplayFromValue(m, m.value);

@@ -284,8 +284,8 @@ bool DeriveUnit(const Settings& s, CurrentReading& r) {
         r.ActiveLimitHigh = high;
     };
     const auto installLimits = [&](Quantity quantity, const std::string& unit) {
-        const QuantityInfo& q = quantityInfo(quantity);
-        install(unit, s.*q.low, s.*q.high);
+        const QuantitySettings& own = s.of(quantity);
+        install(unit, own.LimitLow, own.LimitHigh);
     };
     if (m.quantity == Quantity::Temperature && m.unit.empty() && m.prefix.empty()) {
         r.ReadingUnit = r.TempUnitLetter;
@@ -297,7 +297,7 @@ bool DeriveUnit(const Settings& s, CurrentReading& r) {
         if (m.quantity == Quantity::Duty)
             installLimits(Quantity::Duty, kPercentUnit);
         else if (m.quantity)
-            installLimits(*m.quantity, s.*quantityInfo(*m.quantity).limitUnit);
+            installLimits(*m.quantity, s.of(*m.quantity).LimitUnit);
     }
 
     r.AnalogFullScale = m.range > 0 && m.range <= 32767

@@ -61,8 +61,7 @@ AnalogMeterView::AnalogMeterView(MeterState& state, QWidget* parent)
 }
 
 void AnalogMeterView::DrawAnalogMeter() {
-    CurrentReading& reading = m_state.reading;
-    reading.NeedleLast = reading.NeedlePercent;
+    const CurrentReading& reading = m_state.reading;
     const double needle = reading.NeedlePercent;
     if (m_dialStale || !m_dialKey || dialKey() != *m_dialKey) {
         // The needle waits for the dial of its scale.

@@ -41,7 +41,7 @@ class AnalogMeterView : public QWidget {
     static constexpr int kLogoTopTwips = 2280;
 
     // Reads NeedlePercent, AnalogFullScale, Reading, ReadingUnit,
-    // TempUnitLetter and the branding texts; writes NeedleLast.
+    // TempUnitLetter and the branding texts.
     AnalogMeterView(MeterState& state, QWidget* parent = nullptr);
 
     // The per-packet update: the needle moves to NeedlePercent.

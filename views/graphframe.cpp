@@ -90,8 +90,8 @@ std::optional<LimitPair> quantityLimits(const Settings& s, std::string_view unit
     const std::optional<Quantity> quantity = quantityOfReadingUnit(unit);
     if (!quantity)
         return std::nullopt;
-    const QuantityInfo& q = quantityInfo(*quantity);
-    return LimitPair{s.*q.low, s.*q.high};
+    const QuantitySettings& own = s.of(*quantity);
+    return LimitPair{own.LimitLow, own.LimitHigh};
 }
 
 void ComputeGraphYZoom(Graph& graph, const Settings& settings, std::string_view unitText,

@@ -1,9 +1,9 @@
 #include "views/printing.h"
 
-#include "base/messagebox.h"
 #include "views/canvas.h"
 #include "views/graphview.h"
 #include "views/graphwindow.h"
+#include "views/messagebox.h"
 #include "views/printlayout.h"
 #include "views/samplesummary.h"
 #include "views/scaledialog.h"

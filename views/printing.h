@@ -1,8 +1,8 @@
 #pragma once
 
-#include "base/messagebox.h"
 #include "meter/meterstate.h"
 #include "views/graphframe.h"
+#include "views/messagebox.h"
 
 #include <QFont>
 #include <QObject>

@@ -1,5 +1,5 @@
 #include "app/mainwindow.h"
-#include "app/metersession.h"
+#include "run/metersession.h"
 
 #include "base/colorsettings.h"
 #include "base/inifile.h"

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "app/mainwindow.h"
-#include "app/metersession.h"
 #include "base/appcontext.h"
 #include "base/startup.h"
+#include "run/metersession.h"
 
 #include <memory>
 #include <string>

@@ -2,11 +2,11 @@
 // protocol seam: a new family needs nothing outside its own files and the
 // family list.
 #include "app/mainwindow.h"
-#include "app/metersession.h"
 #include "base/startup.h"
 #include "files/branding.h"
 #include "meter/meterprotocol.h"
-#include "meter/pseudoterminal.h"
+#include "run/metersession.h"
+#include "sim/pseudoterminal.h"
 #include "views/digitaldisplayview.h"
 #include "views/listwindow.h"
 
@@ -95,8 +95,8 @@ TEST(ProtocolSeam, AFamilyOfItsOwnFeedsTheRecorderAndTheViews) {
     const LineProtocol protocol;
     AppContext context;
     initialiseContext(context, home.string());
-    context.settings.LimitUnitV = "V";
-    context.settings.LimitHighV = 20;
+    context.settings.of(Quantity::Voltage).LimitUnit = "V";
+    context.settings.of(Quantity::Voltage).LimitHigh = 20;
     MeterSession session(context, "L1", {}, protocol);
     MainWindow window(session);
     QStringList messages;

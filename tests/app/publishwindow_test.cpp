@@ -1,12 +1,12 @@
 #include "app/mainwindow.h"
+#include "app/savecommand.h"
 #include "base/inifile.h"
 #include "base/startup.h"
 #include "files/branding.h"
-#include "files/passwordfile.h"
-#include "files/publishsettings.h"
-#include "files/savecommand.h"
-#include "meter/demometer.h"
 #include "meter/meterstate.h"
+#include "publish/passwordfile.h"
+#include "publish/publishsettings.h"
+#include "sim/demometer.h"
 #include "tests/app/programparts.h"
 
 #include <QAction>

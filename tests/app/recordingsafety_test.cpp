@@ -2,15 +2,15 @@
 // survives a Begin that records nothing, and is never thrown away without the
 // user's word, neither by Begin nor by the end of the program.
 #include "app/mainwindow.h"
+#include "app/savecommand.h"
 #include "base/startup.h"
 #include "files/branding.h"
 #include "files/recorder.h"
-#include "files/savecommand.h"
 #include "files/savepaths.h"
-#include "meter/demometer.h"
-#include "meter/encoder.h"
 #include "meter/meterstate.h"
-#include "meter/pseudoterminal.h"
+#include "sim/demometer.h"
+#include "sim/encoder.h"
+#include "sim/pseudoterminal.h"
 #include "tests/app/programparts.h"
 #include "views/listwindow.h"
 
@@ -39,14 +39,8 @@ namespace zrm {
 namespace {
 
 namespace fs = std::filesystem;
+using test::fileText;
 using test::waitFor;
-
-std::string fileText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // Everything of a recording that a Begin must not touch before its first packet.
 struct RecordingSnapshot {

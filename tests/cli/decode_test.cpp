@@ -1,8 +1,8 @@
 #include "cli/commands.h"
 #include "cli/decodeline.h"
-#include "meter/encoder.h"
 #include "meter/lcdpacketprotocol.h"
-#include "meter/scenarios.h"
+#include "sim/encoder.h"
+#include "sim/scenarios.h"
 
 #include "tests/support.h"
 

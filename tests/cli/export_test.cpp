@@ -17,13 +17,9 @@ namespace zrm {
 namespace {
 
 namespace fs = std::filesystem;
+using test::fileText;
 
 using test::at;
-
-std::string fileText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // A recording of five samples over the night the clocks go back, made by the
 // recorder with two records per file: ZRM.000 to ZRM.002.

@@ -1,6 +1,6 @@
 #include "cli/commands.h"
 #include "files/logformat.h"
-#include "meter/demometer.h"
+#include "sim/demometer.h"
 
 #include "tests/mqttbroker.h"
 #include "tests/support.h"

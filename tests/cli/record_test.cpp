@@ -1,7 +1,7 @@
 #include "cli/commands.h"
-#include "meter/demometer.h"
-#include "meter/pseudoterminal.h"
-#include "meter/scenarios.h"
+#include "sim/demometer.h"
+#include "sim/pseudoterminal.h"
+#include "sim/scenarios.h"
 
 #include <QProcess>
 #include <QTimer>

@@ -74,13 +74,14 @@ class OptionsDialogTest : public SettingsFolder {
 };
 
 TEST_F(OptionsDialogTest, OpensWithTheStateRecord) {
-    m_state.context.settings.UnitSelV = 1;
-    m_state.context.settings.UnitSelO = 2;
-    m_state.context.settings.UnitSelC = 1;
-    m_state.context.settings.UnitSelHz = 7; // from a hand-edited file: no option stands for it
-    m_state.context.settings.LimitUnitHz = "";
-    m_state.context.settings.LimitLowV = -5;
-    m_state.context.settings.LimitHighV = 20;
+    m_state.context.settings.of(Quantity::Voltage).UnitSel = 1;
+    m_state.context.settings.of(Quantity::Resistance).UnitSel = 2;
+    m_state.context.settings.of(Quantity::Temperature).UnitSel = 1;
+    m_state.context.settings.of(Quantity::Frequency).UnitSel =
+        7; // from a hand-edited file: no option stands for it
+    m_state.context.settings.of(Quantity::Frequency).LimitUnit = "";
+    m_state.context.settings.of(Quantity::Voltage).LimitLow = -5;
+    m_state.context.settings.of(Quantity::Voltage).LimitHigh = 20;
     m_state.context.settings.BufferSize = 250;
     m_state.context.settings.TempKType = true;
     auto dialog = openDialog();
@@ -109,7 +110,7 @@ TEST_F(OptionsDialogTest, OpensWithTheStateRecord) {
     setPassingLimits(*dialog);
     EXPECT_TRUE(clickOk(*dialog).empty());
     EXPECT_NE(iniText().find("Hz= 7\n"), std::string::npos);
-    EXPECT_EQ(m_state.context.settings.LimitUnitHz, "");
+    EXPECT_EQ(m_state.context.settings.of(Quantity::Frequency).LimitUnit, "");
 }
 
 TEST_F(OptionsDialogTest, AllZeroLimitsFailOnVoltageAndKeepTheDialogOpen) {
@@ -154,8 +155,8 @@ TEST_F(OptionsDialogTest, TwoFailingQuantitiesAreReportedInTurn) {
     EXPECT_TRUE(clickOk(*dialog).empty());
     EXPECT_EQ(m_accepted, 1);
     EXPECT_EQ(m_redraws, 1);
-    EXPECT_EQ(m_state.context.settings.LimitLowV, -10);
-    EXPECT_EQ(m_state.context.settings.LimitHighV, 0);
+    EXPECT_EQ(m_state.context.settings.of(Quantity::Voltage).LimitLow, -10);
+    EXPECT_EQ(m_state.context.settings.of(Quantity::Voltage).LimitHigh, 0);
 }
 
 TEST_F(OptionsDialogTest, TheBoxesLetOnlyTheirKeysThrough) {
@@ -172,7 +173,8 @@ TEST_F(OptionsDialogTest, TheBoxesLetOnlyTheirKeysThrough) {
     EXPECT_EQ(fileSize->text(), "25");
 
     EXPECT_TRUE(clickOk(*dialog).empty());
-    EXPECT_EQ(m_state.context.settings.LimitLowV, 1) << "reading stops at the minus sign";
+    EXPECT_EQ(m_state.context.settings.of(Quantity::Voltage).LimitLow, 1)
+        << "reading stops at the minus sign";
     EXPECT_EQ(m_state.context.settings.BufferSize, 25);
 }
 
@@ -191,15 +193,15 @@ TEST_F(OptionsDialogTest, OkWritesEveryKeyInItsOrderAndFormat) {
                          "vFileSize= 250\n");
     EXPECT_TRUE(m_state.context.settings.TempKType);
     EXPECT_FALSE(m_state.context.settings.FreqAdapter);
-    EXPECT_EQ(m_state.context.settings.LimitUnitA, "A");
+    EXPECT_EQ(m_state.context.settings.of(Quantity::Current).LimitUnit, "A");
     EXPECT_EQ(m_state.context.settings.BufferSize, 250);
 
     // What was stored is what the next start reads.
     AppContext nextContext;
     MeterState next{nextContext};
     test::initialise(next, m_dir.string());
-    EXPECT_EQ(next.context.settings.LimitUnitA, "A");
-    EXPECT_EQ(next.context.settings.LimitHighP, 100);
+    EXPECT_EQ(next.context.settings.of(Quantity::Current).LimitUnit, "A");
+    EXPECT_EQ(next.context.settings.of(Quantity::Duty).LimitHigh, 100);
     EXPECT_EQ(next.context.settings.BufferSize, 250);
     EXPECT_TRUE(next.context.settings.TempKType);
 }
@@ -225,8 +227,8 @@ TEST_F(OptionsDialogTest, ResistanceInKohmRescalesOnlyAResistanceReading) {
     m_state.samples.SampleValues = {0.0, 21.5, 22.0};
     EXPECT_TRUE(clickOk(*dialog).empty());
     EXPECT_NE(iniText().find("\nO= 1\n"), std::string::npos);
-    EXPECT_EQ(m_state.context.settings.UnitSelO, 1);
-    EXPECT_EQ(m_state.context.settings.LimitUnitO, "kohm");
+    EXPECT_EQ(m_state.context.settings.of(Quantity::Resistance).UnitSel, 1);
+    EXPECT_EQ(m_state.context.settings.of(Quantity::Resistance).LimitUnit, "kohm");
     EXPECT_EQ(m_state.reading.UnitText, "C") << "the current reading is a temperature";
     EXPECT_EQ(m_state.samples.SampleValues, (std::vector<double>{0.0, 21.5, 22.0}));
 
@@ -251,8 +253,8 @@ TEST_F(OptionsDialogTest, CelsiusToFahrenheitKeepsTheCurrentLetterAndItsSamples)
     dialog->setGraphHeight(3000);
     EXPECT_TRUE(clickOk(*dialog).empty());
 
-    EXPECT_EQ(m_state.context.settings.UnitSelC, 1);
-    EXPECT_EQ(m_state.context.settings.LimitUnitC, "F");
+    EXPECT_EQ(m_state.context.settings.of(Quantity::Temperature).UnitSel, 1);
+    EXPECT_EQ(m_state.context.settings.of(Quantity::Temperature).LimitUnit, "F");
     EXPECT_EQ(m_state.reading.TempUnitLetter, "F");
     EXPECT_EQ(m_state.reading.UnitText, "C");
     EXPECT_EQ(m_state.samples.SampleValues, (std::vector<double>{0.0, 20.0, 25.5}));
@@ -272,10 +274,10 @@ TEST_F(OptionsDialogTest, CancelAfterAFailedOkKeepsTheTakenValuesButNotTheFile) 
     EXPECT_EQ(clickOk(*dialog).size(), 1u);
     dialog->btnCancel()->click();
 
-    EXPECT_EQ(m_state.context.settings.LimitLowV, 100);
-    EXPECT_EQ(m_state.context.settings.LimitHighV, 50);
-    EXPECT_EQ(m_state.context.settings.LimitHighA, 2);
-    EXPECT_EQ(m_state.context.settings.LimitUnitV, "V");
+    EXPECT_EQ(m_state.context.settings.of(Quantity::Voltage).LimitLow, 100);
+    EXPECT_EQ(m_state.context.settings.of(Quantity::Voltage).LimitHigh, 50);
+    EXPECT_EQ(m_state.context.settings.of(Quantity::Current).LimitHigh, 2);
+    EXPECT_EQ(m_state.context.settings.of(Quantity::Voltage).LimitUnit, "V");
     EXPECT_EQ(m_state.reading.TempUnitLetter, "F");
     EXPECT_EQ(m_state.context.settings.BufferSize, 1000)
         << "the file size is taken only after the checks";
@@ -287,8 +289,8 @@ TEST_F(OptionsDialogTest, CancelAfterAFailedOkKeepsTheTakenValuesButNotTheFile) 
     AppContext nextContext;
     MeterState next{nextContext};
     test::initialise(next, m_dir.string());
-    EXPECT_EQ(next.context.settings.LimitLowV, 0);
-    EXPECT_EQ(next.context.settings.LimitUnitV, "mV");
+    EXPECT_EQ(next.context.settings.of(Quantity::Voltage).LimitLow, 0);
+    EXPECT_EQ(next.context.settings.of(Quantity::Voltage).LimitUnit, "mV");
 }
 
 TEST_F(OptionsDialogTest, NumbersBeyondTheirFieldsAreRefusedNotWrapped) {
@@ -302,7 +304,8 @@ TEST_F(OptionsDialogTest, NumbersBeyondTheirFieldsAreRefusedNotWrapped) {
         EXPECT_EQ(messages[0], QStringLiteral("Frequency high limit %1 is out of range: limits are "
                                               "whole numbers from -32768 to 32767.")
                                    .arg(QString::fromLatin1(text)));
-        EXPECT_EQ(m_state.context.settings.LimitLowV, 0) << "no limit is taken";
+        EXPECT_EQ(m_state.context.settings.of(Quantity::Voltage).LimitLow, 0)
+            << "no limit is taken";
     }
     auto huge = openDialog();
     setPassingLimits(*huge);
@@ -323,8 +326,8 @@ TEST_F(OptionsDialogTest, NumbersBeyondTheirFieldsAreRefusedNotWrapped) {
     for (const Quantity quantity : std::span(kAll).subspan(1))
         setLimits(*edges, quantity, QStringLiteral(" 0"), QStringLiteral(" 1"));
     EXPECT_TRUE(clickOk(*edges).empty());
-    EXPECT_EQ(m_state.context.settings.LimitLowV, -32768);
-    EXPECT_EQ(m_state.context.settings.LimitHighV, 32767);
+    EXPECT_EQ(m_state.context.settings.of(Quantity::Voltage).LimitLow, -32768);
+    EXPECT_EQ(m_state.context.settings.of(Quantity::Voltage).LimitHigh, 32767);
 }
 
 TEST_F(OptionsDialogTest, AFailedWriteIsReportedButTheOptionsStillApply) {
@@ -340,7 +343,7 @@ TEST_F(OptionsDialogTest, AFailedWriteIsReportedButTheOptionsStillApply) {
         << messages[0].toStdString();
     EXPECT_EQ(m_accepted, 1);
     EXPECT_EQ(m_redraws, 1);
-    EXPECT_EQ(m_state.context.settings.LimitUnitV, "V");
+    EXPECT_EQ(m_state.context.settings.of(Quantity::Voltage).LimitUnit, "V");
 }
 
 TEST_F(OptionsDialogTest, OkRescalesTheLargestBufferToTheNewUnit) {
@@ -385,16 +388,19 @@ TEST(OptionsRules, BoxNumbersReadLikeTheBoxesMeanThem) {
 
 TEST(OptionsRules, TheCurrentUnitPicksItsQuantitysLimitUnit) {
     Settings s;
-    s.LimitUnitV = "V";
-    s.LimitUnitA = "mA";
-    s.LimitUnitF = "uF";
-    s.LimitUnitO = "Mohm";
-    s.LimitUnitHz = "kHz";
-    s.LimitUnitC = "F";
-    s.LimitLowV = 1, s.LimitHighV = 2, s.LimitLowA = 3, s.LimitHighA = 4;
-    s.LimitLowF = 5, s.LimitHighF = 6, s.LimitLowO = 7, s.LimitHighO = 8;
-    s.LimitLowHz = 9, s.LimitHighHz = 10, s.LimitLowP = 11, s.LimitHighP = 12;
-    s.LimitLowC = 13, s.LimitHighC = 14;
+    s.of(Quantity::Voltage).LimitUnit = "V";
+    s.of(Quantity::Current).LimitUnit = "mA";
+    s.of(Quantity::Capacitance).LimitUnit = "uF";
+    s.of(Quantity::Resistance).LimitUnit = "Mohm";
+    s.of(Quantity::Frequency).LimitUnit = "kHz";
+    s.of(Quantity::Temperature).LimitUnit = "F";
+    s.of(Quantity::Voltage).LimitLow = 1, s.of(Quantity::Voltage).LimitHigh = 2,
+    s.of(Quantity::Current).LimitLow = 3, s.of(Quantity::Current).LimitHigh = 4;
+    s.of(Quantity::Capacitance).LimitLow = 5, s.of(Quantity::Capacitance).LimitHigh = 6,
+    s.of(Quantity::Resistance).LimitLow = 7, s.of(Quantity::Resistance).LimitHigh = 8;
+    s.of(Quantity::Frequency).LimitLow = 9, s.of(Quantity::Frequency).LimitHigh = 10,
+    s.of(Quantity::Duty).LimitLow = 11, s.of(Quantity::Duty).LimitHigh = 12;
+    s.of(Quantity::Temperature).LimitLow = 13, s.of(Quantity::Temperature).LimitHigh = 14;
     struct Case {
         std::string unitText, unit;
         std::int32_t low, high;

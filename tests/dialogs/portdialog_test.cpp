@@ -1,6 +1,6 @@
 #include "base/inifile.h"
 #include "dialogs/portdialog.h"
-#include "meter/portkeys.h"
+#include "link/portkeys.h"
 #include "settingsfolder.h"
 
 #include <QApplication>

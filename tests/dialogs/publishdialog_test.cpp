@@ -1,6 +1,6 @@
 #include "dialogs/publishdialog.h"
-#include "files/passwordfile.h"
-#include "files/publishsettings.h"
+#include "publish/passwordfile.h"
+#include "publish/publishsettings.h"
 #include "settingsfolder.h"
 
 #include <QLineEdit>

@@ -1,30 +1,19 @@
 #include "files/logreader.h"
+#include "tests/files/logreaderfixture.h"
 #include "tests/meter/lcdreading.h"
 
 #include "files/logformat.h"
-#include "files/opencommand.h"
 #include "files/recorder.h"
 #include "meter/packet.h"
 #include "meter/statistics.h"
 #include "meter/units.h"
 
-#include <QEventLoop>
-#include <QTimer>
-
-#include "tests/support.h"
-
 #include <gtest/gtest.h>
 
-#include <array>
 #include <cstdlib>
-#include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
-
-#include <fcntl.h>
-#include <sys/stat.h>
 
 namespace zrm {
 namespace {
@@ -33,73 +22,10 @@ namespace fs = std::filesystem;
 using namespace std::chrono;
 
 using test::at;
-
-const std::string kHeader = "\"ZRM log file!!!\"\r\n";
-
-// A record as the recorder writes it, at 3:04:0n PM on 12/5/2026.
-std::string record(int n, const char* ac, const char* value, const char* unit, int second = 5) {
-    return std::to_string(n) + ",\"" + ac + "\",\"" + value + "\",\"" + unit +
-           "\",\"12/5/2026 3:04:0" + std::to_string(second) + " PM\"\r\n";
-}
-
-class FakeViews : public RecordingViews {
-  public:
-    void clearList() override {
-        rows.clear();
-        ++clears;
-    }
-    void addListRow(std::string_view tabText) override { rows.emplace_back(tabText); }
-    void setPanelText(int panel, const std::string& text) override {
-        panels.at(static_cast<std::size_t>(panel)) = text;
-    }
-    void redrawGraphForUnit() override { ++redraws; }
-    void repaintGraph() override { ++repaints; }
-
-    std::vector<std::string> rows{"old row"};
-    std::array<std::string, 5> panels{"", "old1", "old2", "old3", "old4"};
-    int clears = 0, redraws = 0, repaints = 0;
-};
-
-class LogReaderTest : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        m_folder = test::makeTempFolder("zrm-reader");
-        m_state.context.settings.ProgramFolder = m_folder.string();
-        m_state.context.settings.BufferSize = 1000;
-    }
-    void TearDown() override { fs::remove_all(m_folder); }
-
-    std::string write(const std::string& name, const std::string& text) {
-        const fs::path path = m_folder / name;
-        std::ofstream(path, std::ios::binary) << text;
-        return path.string();
-    }
-
-    // The file's modification time, given in local time.
-    static void setModified(const std::string& path, int y, int mo, int d, int h, int mi, int s) {
-        std::tm local{};
-        local.tm_year = y - 1900;
-        local.tm_mon = mo - 1;
-        local.tm_mday = d;
-        local.tm_hour = h;
-        local.tm_min = mi;
-        local.tm_sec = s;
-        local.tm_isdst = -1;
-        const timespec time{std::mktime(&local), 0};
-        const timespec times[2] = {time, time};
-        ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
-    }
-
-    OpenResult read(const std::string& path) {
-        return ReadLogFile(m_state, m_views, path, &m_summary);
-    }
-
-    fs::path m_folder;
-    AppContext m_context;
-    MeterState m_state{m_context};
-    FakeViews m_views;
-    ReadSummary m_summary;
-};
+using test::FakeViews;
+using test::kHeader;
+using test::LogReaderTest;
+using test::record;
 
 TEST_F(LogReaderTest, RecordingReadsBackToTheSameBuffersAndStatistics) {
     RecordingViews recorderViews;
@@ -387,84 +313,6 @@ TEST_F(LogReaderTest, SlicedReadReportsProgressAndGivesTheSameResult) {
     EXPECT_EQ(reader.finish().records, 300);
     EXPECT_EQ(m_views.rows.size(), 300u);
     EXPECT_EQ(m_views.rows.back(), " 300\t  1 V\t12/05 15:04:05");
-}
-
-// The menu command over the real list and graph windows.
-class OpenCommandTest : public LogReaderTest {
-  protected:
-    void SetUp() override {
-        LogReaderTest::SetUp();
-        m_command.setMessageHandler([this](const QString& text) { m_messages.push_back(text); });
-    }
-
-    // Runs the event loop until the read has ended.
-    void waitForRead() {
-        if (!m_command.isReading())
-            return;
-        QEventLoop loop;
-        QObject::connect(&m_command, &OpenCommand::finished, &loop, &QEventLoop::quit);
-        QTimer::singleShot(20000, &loop, &QEventLoop::quit);
-        loop.exec();
-        ASSERT_FALSE(m_command.isReading());
-    }
-
-    RecordingViews m_recorderViews;
-    Recorder m_recorder{m_state, m_recorderViews};
-    OpenCommand m_command{m_state, m_recorder, m_views, nullptr};
-    std::vector<QString> m_messages;
-};
-
-TEST_F(OpenCommandTest, DialogThenListAndPanels) {
-    const std::string path = write("run.000", kHeader + record(1, "AC", " 1.5", "V") +
-                                                  record(2, "", " 2.5", "V") + "garbage\r\n");
-    QString offered;
-    m_command.setFileChooser([&](const QString& folder) {
-        offered = folder;
-        return QString::fromStdString(path);
-    });
-
-    m_command.run();
-    waitForRead();
-
-    EXPECT_EQ(offered.toStdString(), (m_folder / "data").string());
-    EXPECT_EQ(m_views.redraws, 2); // before the dialog, and for the file's unit
-    EXPECT_EQ(m_views.rows, (std::vector<std::string>{" 1\tAC  1.5 V\t12/05 15:04:05",
-                                                      " 2\t  2.5 V\t12/05 15:04:05"}));
-    EXPECT_TRUE(m_views.panels[1].starts_with("run.000: "));
-    EXPECT_TRUE(m_views.panels[1].ends_with(", 1 damaged line skipped"));
-    EXPECT_EQ(m_views.panels[2], "Min: 1.5V");
-    EXPECT_EQ(m_views.panels[4], "Avarage:2.0V");
-    EXPECT_TRUE(m_messages.empty());
-}
-
-TEST_F(OpenCommandTest, CancelMissingFileAndWrongFormat) {
-    m_command.setFileChooser([](const QString&) { return QString(); });
-    m_command.run();
-    m_command.openFile(QString::fromStdString((m_folder / "none.000").string()));
-    EXPECT_FALSE(m_command.isReading());
-    EXPECT_EQ(m_views.rows, std::vector<std::string>{"old row"}); // untouched
-    EXPECT_TRUE(m_messages.empty());
-
-    m_command.openFile(QString::fromStdString(write("bad.000", "\"zrm log file!!!\"\r\n")));
-    EXPECT_FALSE(m_command.isReading());
-    EXPECT_TRUE(m_views.rows.empty());
-    EXPECT_EQ(m_messages, std::vector<QString>{QStringLiteral("Wrong file format!")});
-}
-
-TEST_F(OpenCommandTest, LongFileIsReadWhileEventsGetThrough) {
-    std::string text = kHeader;
-    for (int i = 1; i <= 200000; ++i)
-        text += record(i, "", " 1", "V");
-    m_state.context.settings.BufferSize = 200000;
-    bool readingSeen = false;
-
-    m_command.openFile(QString::fromStdString(write("long.000", text)));
-    QTimer::singleShot(0, [&] { readingSeen = m_command.isReading(); });
-    waitForRead();
-
-    EXPECT_TRUE(readingSeen);
-    EXPECT_EQ(m_views.rows.size(), 200000u);
-    EXPECT_EQ(m_state.samples.FileRecordCount, 200000);
 }
 
 } // namespace

@@ -28,6 +28,7 @@ namespace zrm {
 namespace {
 
 namespace fs = std::filesystem;
+using test::fileText;
 using namespace std::chrono;
 
 using test::at;
@@ -62,11 +63,6 @@ class SeamRecorder : public Recorder {
         return lastFd;
     }
 };
-
-std::string fileText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // The record line numbered n for the fixture's reading of 1.5 V at kAfternoon.
 std::string voltLine(int n) {

@@ -1,13 +1,6 @@
 #include "files/savepaths.h"
 
-#include "files/opencommand.h"
-#include "files/recorder.h"
-#include "files/savecommand.h"
-
-#include <QDir>
-#include <QEventLoop>
-#include <QTimer>
-
+#include "tests/files/savefixture.h"
 #include "tests/support.h"
 
 #include <gtest/gtest.h>
@@ -24,27 +17,11 @@ namespace zrm {
 namespace {
 
 namespace fs = std::filesystem;
+using test::fileText;
+using test::names;
+using test::SaveTest;
+using test::writeText;
 using namespace std::chrono;
-
-std::string fileText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void writeText(const fs::path& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
-
-// The files a user sees: the data folder's hidden bookkeeping (its lock, the
-// mark of an unsaved recording) is not listed.
-std::vector<std::string> names(const fs::path& folder) {
-    std::vector<std::string> found;
-    for (const auto& entry : fs::directory_iterator(folder))
-        if (!entry.path().filename().string().starts_with('.'))
-            found.push_back(entry.path().filename().string());
-    std::sort(found.begin(), found.end());
-    return found;
-}
 
 TEST(SavePaths, StripExtensionAndFolderOfPath) {
     struct {
@@ -76,39 +53,6 @@ TEST(SavePaths, WorkingLogNames) {
     for (const char* name : {"ZRMX.000", "myZRM.000", "/ZRM.d/test.000", "ZR.M", "/a/ZRM/x.000"})
         EXPECT_FALSE(isWorkingLogName(name)) << name;
 }
-
-class SaveTest : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        m_root = test::makeTempFolder("zrm-save");
-        m_data = m_root / "program" / "data";
-        m_out = m_root / "out";
-        fs::create_directories(m_data);
-        fs::create_directories(m_out);
-    }
-    void TearDown() override { fs::remove_all(m_root); }
-
-    // A finished run whose last working file is ZRM.<last>.
-    void makeRecording(int last) {
-        for (int n = 0; n <= last; ++n)
-            writeText(workingFile(n), "part " + std::to_string(n));
-        m_samples.LogFileNumber = static_cast<std::int16_t>(last);
-        m_samples.RecordingUnsaved = true;
-    }
-
-    fs::path workingFile(int n) const { return numberedPartPath((m_data / "ZRM").string(), n); }
-
-    SaveResult save(const fs::path& chosen, bool answer = true) {
-        return saveRecording(m_samples, m_data.string(), chosen.string(), [this, answer] {
-            ++m_questions;
-            return answer;
-        });
-    }
-
-    fs::path m_root, m_data, m_out;
-    Samples m_samples;
-    int m_questions = 0;
-};
 
 TEST_F(SaveTest, MakeFolderPathCreatesOnlyTheMissingFolders) {
     writeText(m_out / "keep", "kept");
@@ -216,138 +160,6 @@ TEST_F(SaveTest, FailuresNameTheFileAndKeepTheWorkingFiles) {
         << result.message;
     EXPECT_EQ(names(m_data).size(), 3u);
     EXPECT_TRUE(m_samples.RecordingUnsaved);
-}
-
-// The command as the main window runs it, over a real recorder.
-class SaveCommandTest : public SaveTest {
-  protected:
-    void SetUp() override {
-        SaveTest::SetUp();
-        m_state.context.settings.ProgramFolder = (m_root / "program").string();
-        m_state.context.settings.BufferSize = 2;
-        const std::size_t length = 3;
-        m_state.samples.SampleValues.assign(length, 0.0);
-        m_state.samples.SampleTimes.assign(length, DateTime{});
-        m_state.samples.SampleAC.assign(length, 0);
-        m_state.samples.SampleUnits.assign(length, FixedText<5>{});
-        m_command.setFileChooser([this](const QString& folder) {
-            ++m_dialogs;
-            m_folders.push_back(folder);
-            return m_chosen;
-        });
-        m_command.setStatusHandler([this](const QString& text) { m_status.push_back(text); });
-        m_command.setMessageHandler([this](const QString& text) { m_messages.push_back(text); });
-        m_command.setQuestionHandler([this](const QString& text) {
-            m_messages.push_back(text);
-            return true;
-        });
-    }
-
-    // Three records with "Continue" not ticked: ZRM.000 full, ZRM.001 open.
-    void record() {
-        ASSERT_EQ(m_recorder.StartLogFiles(), "");
-        m_state.reading.UnitText = "V";
-        for (int i = 0; i < 3; ++i) {
-            m_state.reading.LastValue = i;
-            m_state.run.OneSampleRequest = true;
-            ASSERT_EQ(m_recorder.RecordSample(false, local_days{2026y / 1 / 2} + seconds{i}),
-                      RecordOutcome::Written);
-        }
-        m_recorder.EndLogFiles(false);
-        ASSERT_FALSE(m_state.samples.LogFileClosed);
-    }
-
-    AppContext m_context;
-
-    MeterState m_state{m_context};
-    RecordingViews m_views;
-    Recorder m_recorder{m_state, m_views};
-    SaveCommand m_command{m_state, m_recorder, nullptr};
-    QString m_chosen;
-    int m_dialogs = 0;
-    std::vector<QString> m_folders; // where the file dialog opened
-    std::vector<QString> m_messages;
-    std::vector<QString> m_status;
-};
-
-TEST_F(SaveCommandTest, SavesOnceWithTheWorkingFileClosedFirst) {
-    record();
-    const std::string part1 = fileText(workingFile(1));
-    m_chosen = QString::fromStdString((m_out / "run.dat").string());
-
-    EXPECT_TRUE(m_command.run());
-
-    EXPECT_TRUE(m_state.samples.LogFileClosed);
-    EXPECT_EQ(names(m_out), (std::vector<std::string>{"run.000", "run.001"}));
-    EXPECT_EQ(fileText(m_out / "run.001"), part1);
-    EXPECT_TRUE(names(m_data).empty());
-    EXPECT_TRUE(m_messages.empty());
-    EXPECT_EQ(m_status, (std::vector<QString>{
-                            QStringLiteral("Saved 3 records as %1")
-                                .arg(QString::fromStdString((m_out / "run.000").string()))}));
-
-    EXPECT_FALSE(m_command.run());
-    EXPECT_EQ(m_dialogs, 1);
-}
-
-TEST_F(SaveCommandTest, TheDialogOpensAtHomeThenWhereTheLastSaveWent) {
-    record();
-    m_chosen.clear(); // cancelled: nothing saved, nothing remembered
-    EXPECT_FALSE(m_command.run());
-    m_chosen = QString::fromStdString((m_out / "run.000").string());
-    EXPECT_TRUE(m_command.run());
-    record();
-    m_chosen = QString::fromStdString((m_out / "next.000").string());
-    EXPECT_TRUE(m_command.run());
-    const QString out = QString::fromStdString(m_out.string());
-    EXPECT_EQ(m_folders, (std::vector<QString>{QDir::homePath(), QDir::homePath(), out}));
-}
-
-TEST_F(SaveCommandTest, NothingToSaveAsksForNoName) {
-    m_state.samples.RecordingUnsaved = true;
-    m_command.run();
-    record();
-    m_state.samples.RecordingUnsaved = false;
-    m_command.run();
-    EXPECT_EQ(m_dialogs, 0);
-}
-
-TEST_F(SaveCommandTest, ReservedNameAndOverwriteQuestion) {
-    record();
-    m_chosen = QString::fromStdString((m_out / "ZRM.000").string());
-    m_command.run();
-    ASSERT_EQ(m_messages.size(), 1u);
-    EXPECT_TRUE(m_messages[0].contains(QStringLiteral("\"ZRM.\"")));
-    EXPECT_TRUE(m_state.samples.RecordingUnsaved);
-
-    writeText(m_out / "run.000", "older");
-    m_chosen = QString::fromStdString((m_out / "run.000").string());
-    m_command.run();
-    EXPECT_EQ(m_dialogs, 2);
-    ASSERT_EQ(m_messages.size(), 2u);
-    EXPECT_EQ(m_messages[1], QStringLiteral("Overwrite file?"));
-    EXPECT_FALSE(m_state.samples.RecordingUnsaved);
-    EXPECT_EQ(names(m_out), (std::vector<std::string>{"run.000", "run.001"}));
-}
-
-TEST_F(SaveCommandTest, OpeningAWorkingFileLeavesItForALaterSave) {
-    record();
-    m_recorder.EndLogFiles(true);
-    RecordingViews views;
-    OpenCommand open(m_state, m_recorder, views, nullptr);
-
-    open.openFile(QString::fromStdString(workingFile(0).string()));
-    QEventLoop loop;
-    QObject::connect(&open, &OpenCommand::finished, &loop, &QEventLoop::quit);
-    QTimer::singleShot(5000, &loop, &QEventLoop::quit);
-    loop.exec();
-    ASSERT_FALSE(open.isReading());
-    EXPECT_EQ(m_state.samples.FileRecordCount, 2);
-
-    m_chosen = QString::fromStdString((m_out / "run.000").string());
-    m_command.run();
-    EXPECT_EQ(names(m_out), (std::vector<std::string>{"run.000", "run.001"}));
-    EXPECT_TRUE(names(m_data).empty());
 }
 
 } // namespace

@@ -1,9 +1,9 @@
 #include "base/startup.h"
 #include "meter/acquire.h"
-#include "meter/encoder.h"
 #include "meter/statistics.h"
 #include "meter/thermocouple.h"
 #include "meter/units.h"
+#include "sim/encoder.h"
 #include "tests/meter/lcdreading.h"
 #include "tests/testmeter.h"
 
@@ -15,12 +15,11 @@ namespace {
 class Acquire : public ::testing::Test {
   protected:
     void SetUp() override {
-        BuildThermocoupleTable(state.context.tables);
-        state.context.settings.LimitUnitV = "V";
-        state.context.settings.LimitUnitO = "ohm";
-        state.context.settings.LimitUnitHz = "Hz";
-        state.context.settings.LimitLowC = -20;
-        state.context.settings.LimitHighC = 120;
+        state.context.settings.of(Quantity::Voltage).LimitUnit = "V";
+        state.context.settings.of(Quantity::Resistance).LimitUnit = "ohm";
+        state.context.settings.of(Quantity::Frequency).LimitUnit = "Hz";
+        state.context.settings.of(Quantity::Temperature).LimitLow = -20;
+        state.context.settings.of(Quantity::Temperature).LimitHigh = 120;
         state.reading.TempUnitLetter = "C";
         state.reading.ReadingUnit = "C";
         state.reading.UnitText = "C";
@@ -123,16 +122,15 @@ TEST(StarterSettings, ShowEverydayReadingsWithTheirDigits) {
         double display;
         std::int32_t flags;
         const char* min;
-        std::int16_t Settings::*low;
-        std::int16_t Settings::*high;
+        Quantity quantity;
     } cases[] = {
-        {50, hertz, "Min:0.05kHz", &Settings::LimitLowHz, &Settings::LimitHighHz},
-        {4.7, kilo | hertz, "Min:4.7kHz", &Settings::LimitLowHz, &Settings::LimitHighHz},
-        {9.999, mega | hertz, "Min:9999.0kHz", &Settings::LimitLowHz, &Settings::LimitHighHz},
-        {120, ohm, "Min:0.12kohm", &Settings::LimitLowO, &Settings::LimitHighO},
-        {22.0, mega | ohm, "Min:22000.0kohm", &Settings::LimitLowO, &Settings::LimitHighO},
-        {12.34, lcdFlag(LcdBit::Volt), "Min:12.34V", &Settings::LimitLowV, &Settings::LimitHighV},
-        {25.5, lcdFlag(LcdBit::Percent), "Min:25.5%", &Settings::LimitLowP, &Settings::LimitHighP},
+        {50, hertz, "Min:0.05kHz", Quantity::Frequency},
+        {4.7, kilo | hertz, "Min:4.7kHz", Quantity::Frequency},
+        {9.999, mega | hertz, "Min:9999.0kHz", Quantity::Frequency},
+        {120, ohm, "Min:0.12kohm", Quantity::Resistance},
+        {22.0, mega | ohm, "Min:22000.0kohm", Quantity::Resistance},
+        {12.34, lcdFlag(LcdBit::Volt), "Min:12.34V", Quantity::Voltage},
+        {25.5, lcdFlag(LcdBit::Percent), "Min:25.5%", Quantity::Duty},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.min);
@@ -140,8 +138,8 @@ TEST(StarterSettings, ShowEverydayReadingsWithTheirDigits) {
             test::acquirePacket(state, encodePacket(displayForValue(c.display, c.flags))).accepted);
         ResetStatistics(state.stats, state.reading.LastValue);
         EXPECT_EQ(statisticsPanels(state.stats, state.reading.UnitText).min, c.min);
-        EXPECT_GE(state.reading.LastValue, state.context.settings.*c.low);
-        EXPECT_LE(state.reading.LastValue, state.context.settings.*c.high);
+        EXPECT_GE(state.reading.LastValue, state.context.settings.of(c.quantity).LimitLow);
+        EXPECT_LE(state.reading.LastValue, state.context.settings.of(c.quantity).LimitHigh);
     }
 }
 

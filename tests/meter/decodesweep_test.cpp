@@ -165,26 +165,30 @@ std::vector<std::vector<PacketBit>> passThroughCombinations() {
 }
 
 void setUnits(Settings& s, int selection, const char* const (&units)[6]) {
-    s.UnitSelV = s.UnitSelA = s.UnitSelF = s.UnitSelO = s.UnitSelHz = s.UnitSelC =
-        static_cast<std::int16_t>(selection);
-    s.LimitUnitV = units[0];
-    s.LimitUnitA = units[1];
-    s.LimitUnitF = units[2];
-    s.LimitUnitO = units[3];
-    s.LimitUnitHz = units[4];
-    s.LimitUnitC = units[5];
+    s.of(Quantity::Voltage).UnitSel = s.of(Quantity::Current).UnitSel =
+        s.of(Quantity::Capacitance).UnitSel = s.of(Quantity::Resistance).UnitSel =
+            s.of(Quantity::Frequency).UnitSel = s.of(Quantity::Temperature).UnitSel =
+                static_cast<std::int16_t>(selection);
+    s.of(Quantity::Voltage).LimitUnit = units[0];
+    s.of(Quantity::Current).LimitUnit = units[1];
+    s.of(Quantity::Capacitance).LimitUnit = units[2];
+    s.of(Quantity::Resistance).LimitUnit = units[3];
+    s.of(Quantity::Frequency).LimitUnit = units[4];
+    s.of(Quantity::Temperature).LimitUnit = units[5];
 }
 
 // Three sets of settings: the first limit units with nothing converted; the
 // second units with the K-type table, Fahrenheit and the adapter; the largest
 // units with the K-type table in Celsius and an unusable capacitance unit.
 void configure(MeterState& state, int configuration) {
-    BuildThermocoupleTable(state.context.tables);
     Settings& s = state.context.settings;
-    s.LimitLowV = -20, s.LimitHighV = 20, s.LimitLowA = -2, s.LimitHighA = 2;
-    s.LimitLowF = 0, s.LimitHighF = 4, s.LimitLowO = 0, s.LimitHighO = 400;
-    s.LimitLowHz = 0, s.LimitHighHz = 1000, s.LimitLowP = 0, s.LimitHighP = 100;
-    s.LimitLowC = -50, s.LimitHighC = 1300;
+    s.of(Quantity::Voltage).LimitLow = -20, s.of(Quantity::Voltage).LimitHigh = 20,
+    s.of(Quantity::Current).LimitLow = -2, s.of(Quantity::Current).LimitHigh = 2;
+    s.of(Quantity::Capacitance).LimitLow = 0, s.of(Quantity::Capacitance).LimitHigh = 4,
+    s.of(Quantity::Resistance).LimitLow = 0, s.of(Quantity::Resistance).LimitHigh = 400;
+    s.of(Quantity::Frequency).LimitLow = 0, s.of(Quantity::Frequency).LimitHigh = 1000,
+    s.of(Quantity::Duty).LimitLow = 0, s.of(Quantity::Duty).LimitHigh = 100;
+    s.of(Quantity::Temperature).LimitLow = -50, s.of(Quantity::Temperature).LimitHigh = 1300;
     switch (configuration) {
     case 0:
         setUnits(s, 0, {"mV", "mA", "nF", "ohm", "Hz", "C"});
@@ -200,10 +204,10 @@ void configure(MeterState& state, int configuration) {
         break;
     }
     CurrentReading& r = state.reading;
-    r.TempUnitLetter = s.LimitUnitC;
+    r.TempUnitLetter = s.of(Quantity::Temperature).LimitUnit;
     r.ReadingUnit = r.UnitText = r.TempUnitLetter;
-    r.ActiveLimitLow = s.LimitLowC;
-    r.ActiveLimitHigh = s.LimitHighC;
+    r.ActiveLimitLow = s.of(Quantity::Temperature).LimitLow;
+    r.ActiveLimitHigh = s.of(Quantity::Temperature).LimitHigh;
     r.AnalogFullScale = 200;
 }
 

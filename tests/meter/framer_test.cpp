@@ -1,7 +1,7 @@
 #include "meter/framer.h"
 #include "tests/meter/lcdreading.h"
 
-#include "meter/encoder.h"
+#include "sim/encoder.h"
 
 #include <gtest/gtest.h>
 

@@ -47,15 +47,14 @@ TEST_F(StartupTest, EmptyFolderStartsWithDefaults) {
     EXPECT_EQ(s.IniSection, "ZRM");
     EXPECT_EQ(s.IniPath, m_folder + "/ZRM.ini");
     EXPECT_EQ(s.ProgramFolder, m_folder);
-    EXPECT_EQ(s.BaudText.str(), "2400                ");
-    EXPECT_EQ(s.LimitUnitV, "mV");
-    EXPECT_EQ(s.LimitUnitA, "mA");
-    EXPECT_EQ(s.LimitUnitF, "nF");
-    EXPECT_EQ(s.LimitUnitO, "ohm");
-    EXPECT_EQ(s.LimitUnitHz, "Hz");
-    EXPECT_EQ(s.LimitUnitC, "C");
-    EXPECT_EQ(s.LimitLowV, 0);
-    EXPECT_EQ(s.LimitHighC, 0);
+    EXPECT_EQ(s.of(Quantity::Voltage).LimitUnit, "mV");
+    EXPECT_EQ(s.of(Quantity::Current).LimitUnit, "mA");
+    EXPECT_EQ(s.of(Quantity::Capacitance).LimitUnit, "nF");
+    EXPECT_EQ(s.of(Quantity::Resistance).LimitUnit, "ohm");
+    EXPECT_EQ(s.of(Quantity::Frequency).LimitUnit, "Hz");
+    EXPECT_EQ(s.of(Quantity::Temperature).LimitUnit, "C");
+    EXPECT_EQ(s.of(Quantity::Voltage).LimitLow, 0);
+    EXPECT_EQ(s.of(Quantity::Temperature).LimitHigh, 0);
     EXPECT_FALSE(s.TempKType);
     EXPECT_FALSE(s.FreqAdapter);
     EXPECT_EQ(s.BufferSize, 1000);
@@ -75,9 +74,6 @@ TEST_F(StartupTest, EmptyFolderStartsWithDefaults) {
     EXPECT_EQ(state.graph.GraphYZoom, 10.0);
     EXPECT_EQ(state.graph.GraphPrevValue, 0.0);
 
-    EXPECT_EQ(state.context.tables.KTypeTable.front().temperature, -270);
-    EXPECT_EQ(state.context.tables.KTypeTable.back().temperature, 1370);
-
     EXPECT_FALSE(fs::exists(s.IniPath)) << "start-up must not write the settings file";
 }
 
@@ -89,7 +85,7 @@ TEST_F(StartupTest, SettingsLinesAsTheyAreWritten) {
     const Case cases[] = {
         {"[ZRM]\r\niC=1\r\nvC_l=-10\r\nvC_h=50\r\nvV_l=-99\r\n",
          [](const MeterState& s) {
-             EXPECT_EQ(s.context.settings.LimitUnitC, "F");
+             EXPECT_EQ(s.context.settings.of(Quantity::Temperature).LimitUnit, "F");
              EXPECT_EQ(s.reading.TempUnitLetter, "F");
              EXPECT_EQ(s.reading.ReadingUnit, "F");
              EXPECT_EQ(s.reading.UnitText, "F");
@@ -98,9 +94,9 @@ TEST_F(StartupTest, SettingsLinesAsTheyAreWritten) {
          }},
         {"[ZRM]\r\nV= 1\r\nvV_l=-20\r\n",
          [](const MeterState& s) {
-             EXPECT_EQ(s.context.settings.UnitSelV, 1);
-             EXPECT_EQ(s.context.settings.LimitUnitV, "V");
-             EXPECT_EQ(s.context.settings.LimitLowV, -20);
+             EXPECT_EQ(s.context.settings.of(Quantity::Voltage).UnitSel, 1);
+             EXPECT_EQ(s.context.settings.of(Quantity::Voltage).LimitUnit, "V");
+             EXPECT_EQ(s.context.settings.of(Quantity::Voltage).LimitLow, -20);
          }},
         {"[ZRM]\nC_K=2\nF_A=1\n",
          [](const MeterState& s) {
@@ -114,26 +110,19 @@ TEST_F(StartupTest, SettingsLinesAsTheyAreWritten) {
          }},
         {"[ZRM]\nO=3\nHz=2\niC=-1\n",
          [](const MeterState& s) {
-             EXPECT_EQ(s.context.settings.UnitSelO, 3);
-             EXPECT_EQ(s.context.settings.LimitUnitO, "");
-             EXPECT_EQ(s.context.settings.LimitUnitHz, "MHz");
-             EXPECT_EQ(s.context.settings.LimitUnitC, "");
+             EXPECT_EQ(s.context.settings.of(Quantity::Resistance).UnitSel, 3);
+             EXPECT_EQ(s.context.settings.of(Quantity::Resistance).LimitUnit, "");
+             EXPECT_EQ(s.context.settings.of(Quantity::Frequency).LimitUnit, "MHz");
+             EXPECT_EQ(s.context.settings.of(Quantity::Temperature).LimitUnit, "");
              EXPECT_EQ(s.reading.UnitText, "");
-             EXPECT_EQ(s.context.settings.LimitUnitV, "mV");
-             EXPECT_EQ(s.context.settings.LimitUnitA, "mA");
-             EXPECT_EQ(s.context.settings.LimitUnitF, "nF");
-         }},
-        {"[ZRM]\nBaud=\n",
-         [](const MeterState& s) { EXPECT_EQ(s.context.settings.BaudText.trimmed(), ""); }},
-        {"[ZRM]\nBaud=12345678901234567890123\n",
-         [](const MeterState& s) {
-             EXPECT_EQ(s.context.settings.BaudText.str(), "1234567890123456789 ");
+             EXPECT_EQ(s.context.settings.of(Quantity::Voltage).LimitUnit, "mV");
+             EXPECT_EQ(s.context.settings.of(Quantity::Current).LimitUnit, "mA");
+             EXPECT_EQ(s.context.settings.of(Quantity::Capacitance).LimitUnit, "nF");
          }},
         {"[zRm]\nbaud=9600\nv=1\nO=2\nvfilesize= 250\n",
          [](const MeterState& s) {
-             EXPECT_EQ(s.context.settings.BaudText.trimmed(), "9600");
-             EXPECT_EQ(s.context.settings.LimitUnitV, "V");
-             EXPECT_EQ(s.context.settings.LimitUnitO, "Mohm");
+             EXPECT_EQ(s.context.settings.of(Quantity::Voltage).LimitUnit, "V");
+             EXPECT_EQ(s.context.settings.of(Quantity::Resistance).LimitUnit, "Mohm");
              EXPECT_EQ(s.context.settings.BufferSize, 250);
          }},
     };
@@ -149,20 +138,20 @@ TEST_F(StartupTest, EachLimitKeyFillsItsOwnField) {
                   "vV_l=1\nvA_l=2\nvF_l=3\nvO_l=4\nvHz_l=5\nvP_l=6\nvC_l=7\n"
                   "vV_h=11\nvA_h=12\nvF_h=13\nvO_h=14\nvHz_h=15\nvP_h=16\nvC_h=17\n");
     const Settings& s = state.context.settings;
-    EXPECT_EQ(s.LimitLowV, 1);
-    EXPECT_EQ(s.LimitLowA, 2);
-    EXPECT_EQ(s.LimitLowF, 3);
-    EXPECT_EQ(s.LimitLowO, 4);
-    EXPECT_EQ(s.LimitLowHz, 5);
-    EXPECT_EQ(s.LimitLowP, 6);
-    EXPECT_EQ(s.LimitLowC, 7);
-    EXPECT_EQ(s.LimitHighV, 11);
-    EXPECT_EQ(s.LimitHighA, 12);
-    EXPECT_EQ(s.LimitHighF, 13);
-    EXPECT_EQ(s.LimitHighO, 14);
-    EXPECT_EQ(s.LimitHighHz, 15);
-    EXPECT_EQ(s.LimitHighP, 16);
-    EXPECT_EQ(s.LimitHighC, 17);
+    EXPECT_EQ(s.of(Quantity::Voltage).LimitLow, 1);
+    EXPECT_EQ(s.of(Quantity::Current).LimitLow, 2);
+    EXPECT_EQ(s.of(Quantity::Capacitance).LimitLow, 3);
+    EXPECT_EQ(s.of(Quantity::Resistance).LimitLow, 4);
+    EXPECT_EQ(s.of(Quantity::Frequency).LimitLow, 5);
+    EXPECT_EQ(s.of(Quantity::Duty).LimitLow, 6);
+    EXPECT_EQ(s.of(Quantity::Temperature).LimitLow, 7);
+    EXPECT_EQ(s.of(Quantity::Voltage).LimitHigh, 11);
+    EXPECT_EQ(s.of(Quantity::Current).LimitHigh, 12);
+    EXPECT_EQ(s.of(Quantity::Capacitance).LimitHigh, 13);
+    EXPECT_EQ(s.of(Quantity::Resistance).LimitHigh, 14);
+    EXPECT_EQ(s.of(Quantity::Frequency).LimitHigh, 15);
+    EXPECT_EQ(s.of(Quantity::Duty).LimitHigh, 16);
+    EXPECT_EQ(s.of(Quantity::Temperature).LimitHigh, 17);
     EXPECT_EQ(state.reading.ActiveLimitLow, 7);
     EXPECT_EQ(state.reading.ActiveLimitHigh, 17);
 }
@@ -172,14 +161,14 @@ TEST_F(StartupTest, OutOfRangeValuesAreClampedNotWrapped) {
                                  "vC_h=99999999999999\nvC_l=-32768\n");
     const Settings& s = state.context.settings;
     // Wrapped to 16 bits, 65537 would be 1 and select "V"; -65535 would be 1 too.
-    EXPECT_EQ(s.UnitSelV, 32767);
-    EXPECT_EQ(s.LimitUnitV, "");
-    EXPECT_EQ(s.UnitSelA, -32768);
-    EXPECT_EQ(s.LimitUnitA, "");
-    EXPECT_EQ(s.LimitLowV, -32768);
-    EXPECT_EQ(s.LimitHighV, 32767);
-    EXPECT_EQ(s.LimitHighC, 32767);
-    EXPECT_EQ(s.LimitLowC, -32768);
+    EXPECT_EQ(s.of(Quantity::Voltage).UnitSel, 32767);
+    EXPECT_EQ(s.of(Quantity::Voltage).LimitUnit, "");
+    EXPECT_EQ(s.of(Quantity::Current).UnitSel, -32768);
+    EXPECT_EQ(s.of(Quantity::Current).LimitUnit, "");
+    EXPECT_EQ(s.of(Quantity::Voltage).LimitLow, -32768);
+    EXPECT_EQ(s.of(Quantity::Voltage).LimitHigh, 32767);
+    EXPECT_EQ(s.of(Quantity::Temperature).LimitHigh, 32767);
+    EXPECT_EQ(s.of(Quantity::Temperature).LimitLow, -32768);
 }
 
 TEST_F(StartupTest, FileSizeIsKeptWithinBounds) {

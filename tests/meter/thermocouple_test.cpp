@@ -1,5 +1,6 @@
 #include "meter/packet.h"
 #include "meter/thermocouple.h"
+#include "meter/thermocoupletable.h"
 #include "tests/meter/lcdreading.h"
 
 #include <gtest/gtest.h>
@@ -11,31 +12,28 @@ namespace {
 
 class Temperature : public ::testing::Test {
   protected:
-    void SetUp() override { BuildThermocoupleTable(tables); }
-
     double convert(double shown, bool kType, const char* letter) {
         Settings s;
         s.TempKType = kType;
         reading = CurrentReading{};
         reading.TempUnitLetter = letter;
         reading.meter = test::lcdReading(shown < 0 ? lcdFlag(LcdBit::Minus) : 0, shown);
-        ApplyTemperatureUnit(s, tables, reading);
+        ApplyTemperatureUnit(s, reading);
         return reading.meter.value;
     }
 
-    Tables tables;
     CurrentReading reading;
 };
 
 TEST_F(Temperature, TableRunsFromMinus270To1370StrictlyRising) {
-    EXPECT_EQ(tables.KTypeTable.front().temperature, -270);
-    EXPECT_EQ(tables.KTypeTable.front().voltage, -6.458);
-    EXPECT_EQ(tables.KTypeTable.back().temperature, 1370);
-    EXPECT_EQ(tables.KTypeTable.back().voltage, 54.807);
-    EXPECT_EQ(tables.KTypeTable[27].temperature, 0);
-    EXPECT_EQ(tables.KTypeTable[27].voltage, 0.0);
-    for (std::size_t i = 1; i < tables.KTypeTable.size(); ++i)
-        EXPECT_LT(tables.KTypeTable[i - 1].voltage, tables.KTypeTable[i].voltage) << i;
+    EXPECT_EQ(KTypeTable.front().temperature, -270);
+    EXPECT_EQ(KTypeTable.front().voltage, -6.458);
+    EXPECT_EQ(KTypeTable.back().temperature, 1370);
+    EXPECT_EQ(KTypeTable.back().voltage, 54.807);
+    EXPECT_EQ(KTypeTable[27].temperature, 0);
+    EXPECT_EQ(KTypeTable[27].voltage, 0.0);
+    for (std::size_t i = 1; i < KTypeTable.size(); ++i)
+        EXPECT_LT(KTypeTable[i - 1].voltage, KTypeTable[i].voltage) << i;
 }
 
 TEST_F(Temperature, ConversionsOfTheMeterDisplay) {
@@ -77,10 +75,10 @@ TEST_F(Temperature, DigitsAndSignFollowTheConvertedValue) {
 }
 
 TEST_F(Temperature, LookupAtTheTableEnds) {
-    EXPECT_EQ(ThermocoupleToCelsius(tables, -6.458), -270);
-    EXPECT_EQ(ThermocoupleToCelsius(tables, 54.807), 1370);
-    EXPECT_EQ(ThermocoupleToCelsius(tables, 54.8071), 99999);
-    EXPECT_EQ(ThermocoupleToCelsius(tables, -6.4581), 99999);
+    EXPECT_EQ(ThermocoupleToCelsius(-6.458), -270);
+    EXPECT_EQ(ThermocoupleToCelsius(54.807), 1370);
+    EXPECT_EQ(ThermocoupleToCelsius(54.8071), 99999);
+    EXPECT_EQ(ThermocoupleToCelsius(-6.4581), 99999);
 }
 
 } // namespace

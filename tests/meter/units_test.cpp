@@ -12,18 +12,18 @@ namespace {
 // Limits that differ per quantity, so a test sees which ones were installed.
 Settings distinctLimits() {
     Settings s;
-    s.LimitUnitV = "V";
-    s.LimitUnitA = "mA";
-    s.LimitUnitF = "nF";
-    s.LimitUnitO = "kohm";
-    s.LimitUnitHz = "Hz";
-    s.LimitLowV = -1, s.LimitHighV = 1;
-    s.LimitLowA = -2, s.LimitHighA = 2;
-    s.LimitLowF = -3, s.LimitHighF = 3;
-    s.LimitLowO = -4, s.LimitHighO = 4;
-    s.LimitLowHz = -5, s.LimitHighHz = 5;
-    s.LimitLowP = -6, s.LimitHighP = 6;
-    s.LimitLowC = -7, s.LimitHighC = 7;
+    s.of(Quantity::Voltage).LimitUnit = "V";
+    s.of(Quantity::Current).LimitUnit = "mA";
+    s.of(Quantity::Capacitance).LimitUnit = "nF";
+    s.of(Quantity::Resistance).LimitUnit = "kohm";
+    s.of(Quantity::Frequency).LimitUnit = "Hz";
+    s.of(Quantity::Voltage).LimitLow = -1, s.of(Quantity::Voltage).LimitHigh = 1;
+    s.of(Quantity::Current).LimitLow = -2, s.of(Quantity::Current).LimitHigh = 2;
+    s.of(Quantity::Capacitance).LimitLow = -3, s.of(Quantity::Capacitance).LimitHigh = 3;
+    s.of(Quantity::Resistance).LimitLow = -4, s.of(Quantity::Resistance).LimitHigh = 4;
+    s.of(Quantity::Frequency).LimitLow = -5, s.of(Quantity::Frequency).LimitHigh = 5;
+    s.of(Quantity::Duty).LimitLow = -6, s.of(Quantity::Duty).LimitHigh = 6;
+    s.of(Quantity::Temperature).LimitLow = -7, s.of(Quantity::Temperature).LimitHigh = 7;
     return s;
 }
 

@@ -238,10 +238,8 @@ TEST(AnalogMeterView, RepaintShowsOnlyTheCurrentNeedle) {
 
     state.reading.NeedlePercent = 10;
     view.DrawAnalogMeter();
-    EXPECT_EQ(state.reading.NeedleLast, 10);
     state.reading.NeedlePercent = 60;
     view.DrawAnalogMeter();
-    EXPECT_EQ(state.reading.NeedleLast, 60);
 
     const QImage image = view.grab().toImage();
     const double scale = image.width() / double(AnalogMeterView::kWidthTwips);

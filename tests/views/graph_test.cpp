@@ -58,8 +58,8 @@ struct GraphFixture : ::testing::Test {
 
     GraphFrame frame(std::int16_t low, std::int16_t high, const char* unit = "V",
                      std::int16_t onScreen = 1, std::int32_t height = kHeight) {
-        settings.LimitLowV = low;
-        settings.LimitHighV = high;
+        settings.of(Quantity::Voltage).LimitLow = low;
+        settings.of(Quantity::Voltage).LimitHigh = high;
         reading.ActiveLimitLow = low;
         reading.ActiveLimitHigh = high;
         reading.UnitText = unit;
@@ -269,7 +269,8 @@ TEST_F(GraphFixture, LabelsNeverPrintOverEachOther) {
 TEST_F(GraphFixture, DegenerateZoomsStayBounded) {
     layout.GraphXZoom = 1e-12;
     layout.GraphYZoom = 1e-12;
-    settings.LimitLowV = settings.LimitHighV = 0; // the vertical zoom keeps its tiny value
+    settings.of(Quantity::Voltage).LimitLow = settings.of(Quantity::Voltage).LimitHigh =
+        0; // the vertical zoom keeps its tiny value
     reading.ActiveLimitLow = 0;
     reading.ActiveLimitHigh = 10;
     reading.UnitText = "V";
@@ -284,8 +285,8 @@ TEST_F(GraphFixture, DegenerateZoomsStayBounded) {
 }
 
 TEST_F(GraphFixture, VerticalZoomFollowsTheQuantityOfTheUnit) {
-    settings.LimitLowO = 0;
-    settings.LimitHighO = 100;
+    settings.of(Quantity::Resistance).LimitLow = 0;
+    settings.of(Quantity::Resistance).LimitHigh = 100;
     ComputeGraphYZoom(graph, settings, "kohm", 2640, 250);
     EXPECT_DOUBLE_EQ(graph.GraphYZoom, 23.9);
     ComputeGraphYZoom(graph, settings, "V", 2640, 250); // voltage limits equal: kept
@@ -293,8 +294,8 @@ TEST_F(GraphFixture, VerticalZoomFollowsTheQuantityOfTheUnit) {
     ComputeGraphYZoom(graph, settings, "dB", 2640, 250);
     EXPECT_DOUBLE_EQ(graph.GraphYZoom, 23.9);
 
-    settings.LimitLowC = -20;
-    settings.LimitHighC = 80;
+    settings.of(Quantity::Temperature).LimitLow = -20;
+    settings.of(Quantity::Temperature).LimitHigh = 80;
     reading.UnitText = " F ";
     selectLimitsForUnit(settings, reading);
     EXPECT_EQ(reading.ActiveLimitLow, -20);
@@ -431,8 +432,8 @@ struct GraphWindowFixture : ::testing::Test {
         state.graph.GraphXZoom = 10;
         state.graph.GraphYZoom = 10;
         state.context.settings.BufferSize = 1000;
-        state.context.settings.LimitLowV = -5;
-        state.context.settings.LimitHighV = 5;
+        state.context.settings.of(Quantity::Voltage).LimitLow = -5;
+        state.context.settings.of(Quantity::Voltage).LimitHigh = 5;
         state.reading.UnitText = "V";
         state.reading.ActiveLimitLow = -5;
         state.reading.ActiveLimitHigh = 5;
@@ -519,8 +520,8 @@ TEST_F(GraphWindowFixture, RangeErrorIsReportedAtOnce) {
     EXPECT_EQ(reported, QStringList{"Range error: low --  0V  high --  0V — Fit Y in the "
                                     "graph, or set limits in Option › Configure"});
 
-    state.context.settings.LimitLowV = 1;
-    state.context.settings.LimitHighV = 4;
+    state.context.settings.of(Quantity::Voltage).LimitLow = 1;
+    state.context.settings.of(Quantity::Voltage).LimitHigh = 4;
     state.reading.UnitText = " V";
     window.RedrawGraphForUnit();
     EXPECT_EQ(state.reading.ActiveLimitHigh, 4);
@@ -725,7 +726,8 @@ TEST_F(GraphWindowFixture, CursorReadoutShowsSampleTimeValueAndUnit) {
 }
 
 TEST_F(GraphWindowFixture, FitYScalesToTheSamplesShownInsteadOfARangeError) {
-    state.context.settings.LimitLowV = state.context.settings.LimitHighV = 0;
+    state.context.settings.of(Quantity::Voltage).LimitLow =
+        state.context.settings.of(Quantity::Voltage).LimitHigh = 0;
     state.reading.ActiveLimitLow = state.reading.ActiveLimitHigh = 0;
     QStringList events;
     QObject::connect(&window, &GraphWindow::rangeError, [&] { events << "error"; });

@@ -136,8 +136,8 @@ TEST(GraphFitY, FrameTakesTheFitRangeWithoutRangeError) {
 
 TEST(GraphTicks, NeverCloserThanAFewPixels) {
     Settings settings;
-    settings.LimitLowV = -5;
-    settings.LimitHighV = 5;
+    settings.of(Quantity::Voltage).LimitLow = -5;
+    settings.of(Quantity::Voltage).LimitHigh = 5;
     CurrentReading reading;
     reading.UnitText = "V";
     reading.ActiveLimitLow = -5;

@@ -217,8 +217,8 @@ struct PrintFixture : ::testing::Test {
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
         state.context.settings.BufferSize = 100;
-        state.context.settings.LimitLowV = 0;
-        state.context.settings.LimitHighV = 10;
+        state.context.settings.of(Quantity::Voltage).LimitLow = 0;
+        state.context.settings.of(Quantity::Voltage).LimitHigh = 10;
         state.reading.UnitText = "mV";
         state.graph.GraphXZoom = 10;
         state.graph.GraphYZoom = 10;
@@ -469,7 +469,8 @@ TEST_F(GraphPrintFixture, LastValueAndPrevValueFollowTheLastSample) {
 }
 
 TEST_F(GraphPrintFixture, FitYPrintsAFrameWhereTheLimitsLeaveNone) {
-    state.context.settings.LimitLowV = state.context.settings.LimitHighV = 0;
+    state.context.settings.of(Quantity::Voltage).LimitLow =
+        state.context.settings.of(Quantity::Voltage).LimitHigh = 0;
     QPrinter printer(QPrinter::HighResolution);
     toPdf(printer, path("fit.pdf"));
     ScreenGraph screen;

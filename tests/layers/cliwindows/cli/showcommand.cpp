@@ -1,0 +1,3 @@
+#include "views/listwindow.h"
+
+int show() { return 0; }

@@ -1,0 +1,3 @@
+#include "sim/scenarios.h"
+
+int open() { return scenario(); }

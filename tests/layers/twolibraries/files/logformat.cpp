@@ -1,0 +1,3 @@
+#include "files/logformat.h"
+
+int logFormat() { return 1; }

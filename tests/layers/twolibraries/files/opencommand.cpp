@@ -1,0 +1,3 @@
+#include "files/logformat.h"
+
+int openCommand() { return logFormat(); }
