@@ -5,8 +5,6 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QProgressBar>
-#include <QProgressDialog>
 #include <QSaveFile>
 
 #include <filesystem>
@@ -15,10 +13,7 @@ namespace zrm {
 
 namespace {
 
-constexpr qint64 kSliceMs = 25;
 constexpr std::size_t kLinesPerStep = 512;
-constexpr qint64 kProgressAfterMs = 500;
-constexpr int kProgressSteps = 1000;
 constexpr int kLastLogFileNumber = 999;
 
 const QString kCsvFilter = QStringLiteral("CSV (*.csv)");
@@ -34,9 +29,10 @@ std::string localPath(const QString& path) {
 
 ExportCommand::ExportCommand(Recorder& recorder, PanelSetter setPanel, QWidget* dialogParent)
     : m_recorder(recorder), m_setPanel(std::move(setPanel)), m_dialogParent(dialogParent),
-      m_message(messageBoxHandler(dialogParent)) {
-    m_timer.setInterval(1);
-    connect(&m_timer, &QTimer::timeout, this, &ExportCommand::exportSlice);
+      m_message(messageBoxHandler(dialogParent)),
+      m_job(dialogParent, QStringLiteral("Exporting..."), true) {
+    connect(&m_job, &SlicedJob::done, this, [this] { endExport(false); });
+    connect(&m_job, &SlicedJob::cancelled, this, [this] { endExport(true); });
 }
 
 ExportCommand::~ExportCommand() = default;
@@ -158,54 +154,12 @@ void ExportCommand::exportTo(const Target& target) {
         endExport(false);
         return;
     }
-    m_clock.start();
-    m_timer.start();
-}
-
-void ExportCommand::exportSlice() {
-    if (!m_exporter) {
-        m_timer.stop();
-        return;
-    }
-    QElapsedTimer slice;
-    slice.start();
-    bool more = true;
-    while (more && slice.elapsed() < kSliceMs)
-        more = m_exporter->exportSome(kLinesPerStep);
-    if (!more) {
-        endExport(false);
-        return;
-    }
-    if (m_progress || m_clock.elapsed() > kProgressAfterMs)
-        showProgress();
-}
-
-void ExportCommand::showProgress() {
-    if (!m_progress) {
-        m_progress = new QProgressDialog(QStringLiteral("Exporting..."), QStringLiteral("Cancel"),
-                                         0, kProgressSteps, m_dialogParent);
-        m_progress->setWindowTitle(QStringLiteral("ZRM"));
-        m_progress->setWindowModality(Qt::ApplicationModal);
-        // The bar is set directly: the dialog's own setValue would run a
-        // nested event loop while it is modal.
-        m_progressBar = new QProgressBar(m_progress);
-        m_progressBar->setRange(0, kProgressSteps);
-        m_progress->setBar(m_progressBar);
-        connect(m_progress, &QProgressDialog::canceled, this, [this] { endExport(true); });
-        m_progress->show();
-    }
-    m_progressBar->setValue(static_cast<int>(m_exporter->progress() * kProgressSteps));
+    m_job.start([this] { return m_exporter->exportSome(kLinesPerStep); },
+                [this] { return m_exporter->progress(); });
 }
 
 void ExportCommand::endExport(bool cancelled) {
-    m_timer.stop();
-    if (m_progress) {
-        m_progress->disconnect(this);
-        m_progress->hide();
-        m_progress->deleteLater();
-        m_progress = nullptr;
-        m_progressBar = nullptr;
-    }
+    m_job.stop();
     const std::unique_ptr<LogExporter> exporter = std::move(m_exporter);
     const std::unique_ptr<QSaveFile> file = std::move(m_file);
     QStringList notes;

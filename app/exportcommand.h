@@ -1,20 +1,17 @@
 #pragma once
 
+#include "app/slicedjob.h"
 #include "files/logexport.h"
 #include "views/messagebox.h"
 
-#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <QStringList>
-#include <QTimer>
 
 #include <functional>
 #include <memory>
 #include <optional>
 
-class QProgressBar;
-class QProgressDialog;
 class QSaveFile;
 class QWidget;
 
@@ -66,8 +63,6 @@ class ExportCommand : public QObject {
 
   private:
     std::optional<Target> chooseTarget(const QString& suggestion);
-    void exportSlice();
-    void showProgress();
     void endExport(bool cancelled);
 
     Recorder& m_recorder;
@@ -77,12 +72,9 @@ class ExportCommand : public QObject {
     std::unique_ptr<QSaveFile> m_file;
     std::unique_ptr<LogExporter> m_exporter;
     QString m_targetPath;
-    QTimer m_timer;
-    QElapsedTimer m_clock;
-    QProgressDialog* m_progress = nullptr;
-    QProgressBar* m_progressBar = nullptr;
     TargetChooser m_chooser;
     MessageHandler m_message;
+    SlicedJob m_job;
 };
 
 } // namespace zrm

@@ -7,30 +7,21 @@
 
 #include <QFile>
 #include <QFileDialog>
-#include <QProgressBar>
-#include <QProgressDialog>
 
 namespace zrm {
 
 namespace {
 
-// Work done per timer event: short enough that the windows answer at once.
-constexpr qint64 kSliceMs = 25;
 constexpr std::size_t kLinesPerStep = 1024;
-// A read that lasts longer than this shows its progress.
-constexpr qint64 kProgressAfterMs = 500;
-constexpr int kProgressSteps = 1000;
 
 } // namespace
 
 OpenCommand::OpenCommand(MeterState& state, Recorder& recorder, RecordingViews& views,
                          QWidget* dialogParent)
     : m_state(state), m_recorder(recorder), m_views(views), m_dialogParent(dialogParent),
-      m_message(messageBoxHandler(dialogParent)) {
-    // A short pause between slices rather than none, so that input and paint
-    // events always get their turn.
-    m_timer.setInterval(1);
-    connect(&m_timer, &QTimer::timeout, this, &OpenCommand::readSlice);
+      m_message(messageBoxHandler(dialogParent)),
+      m_job(dialogParent, QStringLiteral("Reading the data file..."), false) {
+    connect(&m_job, &SlicedJob::done, this, &OpenCommand::endRead);
 }
 
 OpenCommand::~OpenCommand() = default;
@@ -78,8 +69,8 @@ void OpenCommand::openFile(const QString& path) {
     switch (result.status) {
     case OpenStatus::Opened:
         m_reader = std::move(reader);
-        m_clock.start();
-        m_timer.start();
+        m_job.start([this] { return m_reader->readSome(kLinesPerStep); },
+                    [this] { return m_reader->progress(); });
         emit fileOpened(path);
         return;
     case OpenStatus::NotFound:
@@ -92,50 +83,9 @@ void OpenCommand::openFile(const QString& path) {
     }
 }
 
-void OpenCommand::readSlice() {
-    if (!m_reader) {
-        m_timer.stop();
-        return;
-    }
-    QElapsedTimer slice;
-    slice.start();
-    bool more = true;
-    while (more && slice.elapsed() < kSliceMs)
-        more = m_reader->readSome(kLinesPerStep);
-    if (!more) {
-        endRead();
-        return;
-    }
-    if (m_progress || m_clock.elapsed() > kProgressAfterMs)
-        showProgress();
-}
-
-void OpenCommand::showProgress() {
-    if (!m_progress) {
-        m_progress = new QProgressDialog(QStringLiteral("Reading the data file..."), QString(), 0,
-                                         kProgressSteps, m_dialogParent);
-        m_progress->setWindowTitle(QStringLiteral("ZRM"));
-        m_progress->setWindowModality(Qt::ApplicationModal);
-        // The bar is set directly: the dialog's own setValue would run a
-        // nested event loop while it is modal.
-        m_progressBar = new QProgressBar(m_progress);
-        m_progressBar->setRange(0, kProgressSteps);
-        m_progress->setBar(m_progressBar);
-        m_progress->show();
-    }
-    m_progressBar->setValue(static_cast<int>(m_reader->progress() * kProgressSteps));
-}
-
 void OpenCommand::endRead() {
-    m_timer.stop();
     const ReadSummary summary = m_reader->finish();
     m_reader.reset();
-    if (m_progress) {
-        m_progress->hide();
-        m_progress->deleteLater();
-        m_progress = nullptr;
-        m_progressBar = nullptr;
-    }
     if (!summary.readError.empty())
         message(QString::fromStdString(summary.readError));
     emit finished();

@@ -1,16 +1,14 @@
 #pragma once
 
+#include "app/slicedjob.h"
 #include "views/messagebox.h"
-#include <QElapsedTimer>
+
 #include <QObject>
 #include <QString>
-#include <QTimer>
 
 #include <functional>
 #include <memory>
 
-class QProgressBar;
-class QProgressDialog;
 class QWidget;
 
 namespace zrm {
@@ -61,8 +59,6 @@ class OpenCommand : public QObject {
   private:
     QString chooseFile(const QString& initialFolder);
     void message(const QString& text);
-    void readSlice();
-    void showProgress();
     void endRead();
 
     MeterState& m_state;
@@ -70,12 +66,9 @@ class OpenCommand : public QObject {
     RecordingViews& m_views;
     QWidget* m_dialogParent;
     std::unique_ptr<LogFileReader> m_reader;
-    QTimer m_timer;
-    QElapsedTimer m_clock;
-    QProgressDialog* m_progress = nullptr;
-    QProgressBar* m_progressBar = nullptr;
     std::function<QString(const QString&)> m_chooser;
     MessageHandler m_message;
+    SlicedJob m_job;
 };
 
 } // namespace zrm

@@ -200,6 +200,11 @@ void AcquisitionRun::portLost(const QString& reason) {
 }
 
 void AcquisitionRun::checkLink() {
+    watchLink();
+    emit linkChecked();
+}
+
+void AcquisitionRun::watchLink() {
     if (m_reconnecting) {
         // Without packets no pass tests the run time; an absent meter must not
         // keep a timed run going.

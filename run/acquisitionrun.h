@@ -110,6 +110,8 @@ class AcquisitionRun : public QObject {
     // The port was lost and is being tried again; the run goes on.
     bool reconnecting() const { return m_reconnecting; }
     QString device() const { return m_link.device(); }
+    // Whether the link is watched, or a lost port tried again, from now on.
+    bool watchingLink() const { return m_linkTimer.isActive(); }
 
   signals:
     void phaseChanged(Phase phase);
@@ -118,6 +120,8 @@ class AcquisitionRun : public QObject {
     void readingAcquired(const zrm::PacketOutcome& outcome);
     // A sample is in the log file, the buffers, the list and the graph.
     void sampleRecorded(const zrm::SessionSample& sample);
+    // The link was checked for silence, or a lost port was tried again.
+    void linkChecked();
 
   private:
     bool frameArrived(std::span<const std::uint8_t> frame);
@@ -125,6 +129,7 @@ class AcquisitionRun : public QObject {
     void pass(const PacketOutcome& outcome);
     void portLost(const QString& reason);
     void checkLink();
+    void watchLink();
     void reopen();
     void showLinkStatus(const std::string& text);
     void clearLinkStatus();

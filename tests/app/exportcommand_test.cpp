@@ -2,6 +2,7 @@
 #include "files/recorder.h"
 
 #include "tests/support.h"
+#include "tests/testmeter.h"
 
 #include <QEventLoop>
 #include <QTimer>
@@ -23,11 +24,7 @@ class ExportCommandTest : public ::testing::Test {
     void SetUp() override {
         m_home = test::makeTempFolder("zrm-exportcommand");
         m_state.context.settings.ProgramFolder = m_home.string();
-        m_state.context.settings.BufferSize = 2;
-        m_state.samples.SampleValues.assign(3, 0.0);
-        m_state.samples.SampleTimes.assign(3, DateTime{});
-        m_state.samples.SampleAC.assign(3, 0);
-        m_state.samples.SampleUnits.assign(3, FixedText<5>{});
+        test::fillSampleBuffers(m_state, 2);
         m_command.setMessageHandler([this](const QString& text) { m_messages.push_back(text); });
         m_command.setTargetChooser([this](const QString& suggestion) {
             m_suggestion = suggestion;

@@ -3,6 +3,7 @@
 #include "app/opencommand.h"
 #include "files/recorder.h"
 #include "tests/files/savefixture.h"
+#include "tests/testmeter.h"
 
 #include <QDir>
 #include <QEventLoop>
@@ -30,12 +31,7 @@ class SaveCommandTest : public SaveTest {
     void SetUp() override {
         SaveTest::SetUp();
         m_state.context.settings.ProgramFolder = (m_root / "program").string();
-        m_state.context.settings.BufferSize = 2;
-        const std::size_t length = 3;
-        m_state.samples.SampleValues.assign(length, 0.0);
-        m_state.samples.SampleTimes.assign(length, DateTime{});
-        m_state.samples.SampleAC.assign(length, 0);
-        m_state.samples.SampleUnits.assign(length, FixedText<5>{});
+        test::fillSampleBuffers(m_state, 2);
         m_command.setFileChooser([this](const QString& folder) {
             ++m_dialogs;
             m_folders.push_back(folder);

@@ -4,6 +4,7 @@
 #include "tests/meter/lcdreading.h"
 
 #include "tests/support.h"
+#include "tests/testmeter.h"
 
 #include <gtest/gtest.h>
 
@@ -28,11 +29,7 @@ class Export : public ::testing::Test {
     void SetUp() override {
         home = test::makeTempFolder("zrm-export");
         state.context.settings.ProgramFolder = home.string();
-        state.context.settings.BufferSize = 2;
-        state.samples.SampleValues.assign(3, 0.0);
-        state.samples.SampleTimes.assign(3, DateTime{});
-        state.samples.SampleAC.assign(3, 0);
-        state.samples.SampleUnits.assign(3, FixedText<5>{});
+        test::fillSampleBuffers(state, 2);
 
         RecordingViews views;
         Recorder recorder(state, views);

@@ -1,6 +1,7 @@
 #include "files/logreader.h"
 #include "tests/files/logreaderfixture.h"
 #include "tests/meter/lcdreading.h"
+#include "tests/testmeter.h"
 
 #include "files/logformat.h"
 #include "files/recorder.h"
@@ -43,12 +44,7 @@ TEST_F(LogReaderTest, RecordingReadsBackToTheSameBuffersAndStatistics) {
         {2, "V", 0},       {1250, "mV", 0},         {-1999.5, "mV", ac},
         {0, "mV", 0},      {12.5, "mV", 0},
     };
-    m_state.context.settings.BufferSize = 100;
-    const auto length = static_cast<std::size_t>(m_state.context.settings.BufferSize) + 1;
-    m_state.samples.SampleValues.assign(length, 0.0);
-    m_state.samples.SampleTimes.assign(length, DateTime{});
-    m_state.samples.SampleAC.assign(length, 0);
-    m_state.samples.SampleUnits.assign(length, FixedText<5>{});
+    test::fillSampleBuffers(m_state, 100);
     ASSERT_EQ(recorder.StartLogFiles(), "");
 
     // The statistics the file must give: each recorded sample counted in

@@ -9,6 +9,7 @@
 #include "run/acquisitionrun.h"
 #include "sim/encoder.h"
 #include "sim/pseudoterminal.h"
+#include "tests/run/runfixture.h"
 #include "tests/testmeter.h"
 
 #include <QCoreApplication>
@@ -49,33 +50,18 @@ class LinkHost : public RunHost {
     void tooManyFiles() override { messages << QStringLiteral("Too many files!"); }
 };
 
-// Lets the run's link timer fire several times.
-void settle() {
-    QEventLoop loop;
-    QTimer::singleShot(80, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-class LinkTest : public ::testing::Test {
+class LinkTest : public test::RunFixture<LinkHost> {
   protected:
     void SetUp() override {
-        home = test::makeTempFolder("zrm-link");
+        RunFixture::SetUp();
         link = home / "usb-Meter_Cable_0001-if00-port0";
         plug();
-    }
-    void TearDown() override {
-        run.reset();
-        recorder.reset();
-        fs::remove_all(home);
     }
 
     // A new pseudo-terminal behind the same link, as udev makes the link anew
     // when the adapter comes back.
     void plug() {
-        std::string reason;
-        auto opened = PseudoTerminal::open(&reason);
-        ASSERT_TRUE(opened) << reason;
-        pty = std::make_unique<PseudoTerminal>(std::move(*opened));
+        openTerminal();
         fs::remove(link);
         fs::create_symlink(pty->slavePath(), link);
     }
@@ -89,40 +75,12 @@ class LinkTest : public ::testing::Test {
 
     QString device() const { return QString::fromStdString(link.string()); }
 
-    void start(const std::string& ini = "") {
-        if (!ini.empty())
-            std::ofstream(home / "ZRM.ini") << "[ZRM]\n" << ini;
-        make();
-        state->context.settings.of(Quantity::Voltage).LimitUnit = "V";
-        state->context.settings.of(Quantity::Voltage).LimitLow = -10;
-        state->context.settings.of(Quantity::Voltage).LimitHigh = 10;
-        run->setPortOverride(device());
-        run->setClock([this] { return SampleTime{Instant(now.time_since_epoch()), now}; });
+    void start(const std::string& ini = "") { begin(device(), ini); }
+    void beforeBegin() override {
         // The schedule and the run time follow the same injected time.
         run->setMonotonicClock([this] { return MonotonicTime(now.time_since_epoch()); });
         run->setLinkClock([this] { return linkNow; });
         run->setLinkCheckInterval(5ms);
-        ASSERT_TRUE(run->begin()) << host.messages.join("; ").toStdString();
-    }
-
-    // A run on the program folder's settings, not begun.
-    void make() {
-        context = std::make_unique<AppContext>();
-        state = std::make_unique<MeterState>(MeterState{*context});
-        test::initialise(*state, home.string());
-        recorder = std::make_unique<Recorder>(*state, host);
-        run = std::make_unique<AcquisitionRun>(*state, *recorder, host);
-        run->setConfig(config);
-    }
-
-    void send(double value) {
-        sendBytes(
-            encodePacket(displayForValue(value, lcdFlag(LcdBit::Volt) | lcdFlag(LcdBit::Dc))));
-    }
-    void sendBytes(std::span<const std::uint8_t> bytes) {
-        ASSERT_EQ(writeAll(pty->masterFd(), bytes), WriteOutcome::Written);
-        ASSERT_TRUE(waitFor([&] { return pty->unreadBytes() == 0; }));
-        QCoreApplication::processEvents();
     }
 
     // Moves the link clock on and waits for the status that follows.
@@ -137,26 +95,11 @@ class LinkTest : public ::testing::Test {
     bool quietAfter(std::chrono::milliseconds step) {
         const auto shown = host.statuses.size();
         linkNow += step;
-        settle();
+        linkChecks(3);
         return host.statuses.size() == shown;
     }
 
-    fs::path log(int n) const {
-        char name[16];
-        std::snprintf(name, sizeof name, "ZRM.%03d", n);
-        return home / "data" / name;
-    }
-
-    fs::path home;
     fs::path link;
-    std::unique_ptr<PseudoTerminal> pty;
-    LinkHost host;
-    RunConfig config{true, true, 0, 0};
-    std::unique_ptr<AppContext> context;
-    std::unique_ptr<MeterState> state;
-    std::unique_ptr<Recorder> recorder;
-    std::unique_ptr<AcquisitionRun> run;
-    DateTime now = test::at(2026, 12, 5, 15, 4, 5);
     LinkWatch::Instant linkNow{std::chrono::hours(100)};
 };
 
@@ -243,7 +186,7 @@ TEST_F(LinkTest, UnplugAndReplugContinueTheSameRecording) {
     EXPECT_EQ(run->phase(), AcquisitionRun::Phase::Running);
     EXPECT_EQ(host.statuses.back(),
               "Meter disconnected from " + device() + " — reconnecting… (your recording is kept)");
-    settle(); // tries against the missing link fail quietly
+    linkChecks(3); // tries against the missing link fail quietly
     EXPECT_TRUE(run->reconnecting());
 
     plug();
@@ -321,9 +264,10 @@ TEST_F(LinkTest, StopAndTheRunTimeEndTheWaitForAnUnpluggedMeter) {
     run->stop();
     EXPECT_FALSE(run->reconnecting());
     const auto shown = host.statuses.size();
+    EXPECT_FALSE(run->watchingLink()) << "a stopped run does not reopen the port";
     plug();
-    settle();
-    EXPECT_EQ(host.statuses.size(), shown) << "a stopped run does not reopen the port";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(host.statuses.size(), shown);
     EXPECT_TRUE(host.messages.isEmpty()) << host.messages.join("; ").toStdString();
 }
 

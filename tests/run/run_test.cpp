@@ -7,6 +7,7 @@
 #include "run/acquisitionrun.h"
 #include "sim/encoder.h"
 #include "sim/pseudoterminal.h"
+#include "tests/run/runfixture.h"
 #include "tests/testmeter.h"
 
 #include <QCoreApplication>
@@ -53,69 +54,19 @@ class FakeHost : public RunHost {
     void addListRow(std::string_view text) override { rows.emplace_back(text); }
 };
 
-class RunTest : public ::testing::Test {
+class RunTest : public test::RunFixture<FakeHost> {
   protected:
     void SetUp() override {
-        home = test::makeTempFolder("zrm-run");
-        std::string reason;
-        auto opened = PseudoTerminal::open(&reason);
-        ASSERT_TRUE(opened) << reason;
-        pty = std::make_unique<PseudoTerminal>(std::move(*opened));
+        RunFixture::SetUp();
+        openTerminal();
     }
-    void TearDown() override {
-        run.reset();
-        recorder.reset();
-        fs::remove_all(home);
-    }
-
     void start(const std::string& ini = "") {
-        if (!ini.empty())
-            std::ofstream(home / "ZRM.ini") << "[ZRM]\n" << ini;
-        make();
-        state->context.settings.of(Quantity::Voltage).LimitUnit = "V";
-        state->context.settings.of(Quantity::Voltage).LimitLow = -10;
-        state->context.settings.of(Quantity::Voltage).LimitHigh = 10;
-        run->setPortOverride(QString::fromStdString(pty->slavePath()));
-        run->setClock([this] { return SampleTime{Instant(now.time_since_epoch()), now}; });
+        begin(QString::fromStdString(pty->slavePath()), ini);
+    }
+    void beforeBegin() override {
         run->setMonotonicClock([this] { return steady; });
-        ASSERT_TRUE(run->begin()) << host.messages.join("; ").toStdString();
     }
 
-    // A run on the program folder's settings, not begun.
-    void make() {
-        context = std::make_unique<AppContext>();
-        state = std::make_unique<MeterState>(MeterState{*context});
-        test::initialise(*state, home.string());
-        recorder = std::make_unique<Recorder>(*state, host);
-        run = std::make_unique<AcquisitionRun>(*state, *recorder, host);
-        run->setConfig(config);
-    }
-
-    // Sends one packet and waits until the run has taken it.
-    void send(double value, std::int32_t flags = lcdFlag(LcdBit::Volt) | lcdFlag(LcdBit::Dc)) {
-        sendBytes(encodePacket(displayForValue(value, flags)));
-    }
-    void sendBytes(std::span<const std::uint8_t> bytes) {
-        ASSERT_EQ(writeAll(pty->masterFd(), bytes), WriteOutcome::Written);
-        waitFor([&] { return pty->unreadBytes() == 0; });
-        QCoreApplication::processEvents();
-    }
-
-    fs::path log(int n) const {
-        char name[16];
-        std::snprintf(name, sizeof name, "ZRM.%03d", n);
-        return home / "data" / name;
-    }
-
-    fs::path home;
-    std::unique_ptr<PseudoTerminal> pty;
-    FakeHost host;
-    RunConfig config{true, true, 0, 0};
-    std::unique_ptr<AppContext> context;
-    std::unique_ptr<MeterState> state;
-    std::unique_ptr<Recorder> recorder;
-    std::unique_ptr<AcquisitionRun> run;
-    DateTime now = std::chrono::local_days{std::chrono::year{2026} / 12 / 5} + 15h + 4min + 5s;
     MonotonicTime steady = MonotonicTime{} + 3600s;
 };
 
