@@ -31,6 +31,36 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Calls `act` once, as soon as `happened` holds; asked from the event loop
+// of the command under test.
+class When {
+  public:
+    When(std::function<bool()> happened, std::function<void()> act) {
+        QObject::connect(&m_poll, &QTimer::timeout, &m_poll,
+                         [this, happened = std::move(happened), act = std::move(act)] {
+                             if (!happened())
+                                 return;
+                             m_poll.stop();
+                             act();
+                         });
+        m_poll.start(5);
+    }
+
+  private:
+    QTimer m_poll;
+};
+
+// When `text` has been written to `stream`.
+std::function<bool()> said(const std::ostringstream& stream, std::string text) {
+    return
+        [&stream, text = std::move(text)] { return stream.str().find(text) != std::string::npos; };
+}
+
+// When `stream` holds at least `count` lines.
+std::function<bool()> linesOut(const std::ostringstream& stream, std::size_t count) {
+    return [&stream, count] { return test::splitLines(stream.str()).size() >= count; };
+}
+
 class Record : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -101,7 +131,7 @@ TEST_F(Record, FormatPrintsTheExportRowsOfTheRecordedSamples) {
 }
 
 TEST_F(Record, TerminationClosesTheFileWithWhatWasRecorded) {
-    QTimer::singleShot(1500, [] { std::raise(SIGTERM); });
+    When terminate(linesOut(out, 2), [] { std::raise(SIGTERM); });
     ASSERT_EQ(record({"--seconds", "100"}), 0) << err.str();
     const auto rows = lines(out.str());
     EXPECT_GE(rows.size(), 2u);
@@ -272,8 +302,8 @@ class RecordOverLink : public ::testing::Test {
 
 TEST_F(RecordOverLink, ReconnectKeepsRecordingInTheSameFilesAcrossAnUnplug) {
     LinkedMeter meter(link());
-    QTimer::singleShot(300, [&] { meter.unplug(); });
-    QTimer::singleShot(1300, [&] { meter.plug(); });
+    When unplug(linesOut(out, 3), [&] { meter.unplug(); });
+    When plugIn(said(err, "reconnecting"), [&] { meter.plug(); });
     ASSERT_EQ(cli::runRecord({"--home", home.string(), "--port", link().string(), "--samples", "30",
                               "--reconnect"},
                              out, err),
@@ -300,7 +330,7 @@ TEST_F(RecordOverLink, ReconnectKeepsRecordingInTheSameFilesAcrossAnUnplug) {
 
 TEST_F(RecordOverLink, WithoutReconnectALostPortEndsTheCommand) {
     LinkedMeter meter(link());
-    QTimer::singleShot(300, [&] { meter.unplug(); });
+    When unplug(linesOut(out, 2), [&] { meter.unplug(); });
     EXPECT_EQ(cli::runRecord({"--home", home.string(), "--port", link().string()}, out, err), 1);
     EXPECT_GE(test::splitLines(out.str()).size(), 2u);
     const auto messages = test::splitLines(err.str());
@@ -309,31 +339,12 @@ TEST_F(RecordOverLink, WithoutReconnectALostPortEndsTheCommand) {
                                " was lost: the device was unplugged or closed");
 }
 
-// Calls `act` once, as soon as `text` has been written to `err`.
-class WhenSaid {
-  public:
-    WhenSaid(const std::ostringstream& err, std::string text, std::function<void()> act) {
-        QObject::connect(&m_poll, &QTimer::timeout, &m_poll,
-                         [this, &err, text = std::move(text), act = std::move(act)] {
-                             if (err.str().find(text) == std::string::npos)
-                                 return;
-                             m_poll.stop();
-                             act();
-                         });
-        m_poll.start(10);
-    }
-
-  private:
-    QTimer m_poll;
-};
-
-// A service may start before the meter's adapter is plugged in.
 TEST_F(RecordOverLink, ReconnectWaitsForAPortMissingAtTheStart) {
     LinkedMeter meter(link());
     meter.unplug();
     const std::string waiting =
         "zrm-cli record: No device " + link().string() + " yet — waiting for it to appear…";
-    WhenSaid plugIn(err, waiting, [&] { meter.plug(); });
+    When plugIn(said(err, waiting), [&] { meter.plug(); });
     ASSERT_EQ(cli::runRecord({"--home", home.string(), "--port", link().string(), "--samples", "3",
                               "--reconnect"},
                              out, err),
@@ -356,7 +367,7 @@ TEST_F(RecordOverLink, TheWaitForAMissingPortEndsWithTheRunTimeOrCtrlC) {
               waiting + "zrm-cli record: " + link().string() + " did not appear in 1 s\n");
 
     err.str({});
-    WhenSaid interrupt(err, waiting, [] { std::raise(SIGINT); });
+    When interrupt(said(err, waiting), [] { std::raise(SIGINT); });
     EXPECT_EQ(cli::runRecord({"--home", home.string(), "--port", link().string(), "--reconnect"},
                              out, err),
               0);
