@@ -44,9 +44,12 @@ class StandIn {
         address.sin_port = htons(static_cast<std::uint16_t>(port));
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         if (::bind(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-            ::listen(m_fd, 8) != 0)
+            ::listen(m_fd, 8) != 0) {
+            const std::string reason = std::strerror(errno);
+            ::close(m_fd);
             throw std::runtime_error("the stand-in cannot listen on port " + std::to_string(port) +
-                                     ": " + std::strerror(errno));
+                                     ": " + reason);
+        }
     }
     ~StandIn() { ::close(m_fd); }
     StandIn(const StandIn&) = delete;
