@@ -1,11 +1,11 @@
 #include "base/inifile.h"
 
 #include "tests/support.h"
+#include "tests/unprivileged.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -45,7 +45,6 @@ class IniFileTest : public ::testing::Test {
             names.push_back(entry.path().filename().string());
         return names;
     }
-    static bool permissionsBite() { return ::geteuid() != 0; }
 
     std::string m_folder;
 };
@@ -208,9 +207,9 @@ TEST_F(IniFileTest, FailedWriteGivesReasonAndKeepsTheFile) {
 }
 
 TEST_F(IniFileTest, DeniedWriteGivesReasonAndKeepsTheFile) {
+    if (test::rerunAsUnprivilegedUser())
+        return;
     writeFile("[ZRM]\nCOM=1\n");
-    if (!permissionsBite())
-        GTEST_SKIP() << "permissions do not apply to root";
     fs::permissions(m_folder, fs::perms(0555));
     EXPECT_EQ(ini().writeText("COM", "2"), "Permission denied");
     fs::permissions(m_folder, fs::perms(0755));

@@ -1,6 +1,7 @@
 #include "base/programfolder.h"
 
 #include "tests/support.h"
+#include "tests/unprivileged.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +9,6 @@
 #include <fstream>
 #include <iterator>
 #include <string>
-
-#include <unistd.h>
 
 namespace zrm {
 namespace {
@@ -100,8 +99,8 @@ TEST_F(ProgramFolderTest, RuleTakesTheFirstThatApplies) {
 }
 
 TEST_F(ProgramFolderTest, ReadOnlyBuildFolderIsNotUsed) {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root may write anywhere";
+    if (test::rerunAsUnprivilegedUser())
+        return;
     fs::permissions(m_root / "build", fs::perms::owner_write, fs::perm_options::remove);
     ProgramFolderInputs inputs;
     inputs.executableFolder = (m_root / "build").string();

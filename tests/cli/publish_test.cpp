@@ -13,11 +13,11 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <regex>
-#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -127,8 +127,8 @@ TEST_F(PublishRecord, EverySampleArrivesOnceAsTheLogFileHoldsIt) {
                                         R"({"status":"offline","device":"bench1"})"}));
     const auto logged = logRecords(home / "data" / "ZRM.000");
     ASSERT_EQ(logged.size(), 12u);
-    ASSERT_TRUE(waitFor([&] { return subscriber.count() >= 12; }));
-    waitFor([] { return false; }, 300); // a thirteenth would show up by now
+    // The run ended once the broker had acknowledged every sample.
+    ASSERT_TRUE(subscriber.settle());
     EXPECT_EQ(received(subscriber), logged);
 
     const std::string first = subscriber.payloads().front();
@@ -177,20 +177,37 @@ TEST_F(PublishRecord, SamplesOfABrokerOutageArriveWhenItIsBack) {
     TestBroker broker(brokerFolder);
     broker.start();
     TestSubscriber subscriber(broker.port(), "lab/gap");
-    QTimer::singleShot(2500, [&] { broker.stop(); });
-    QTimer::singleShot(5500, [&] { broker.start(); });
-    ASSERT_EQ(record({"--samples", "40", "--publish", broker.url("lab/gap")}), 0) << err.str();
+    // The outage follows the samples, not the clock: the broker goes once two
+    // have arrived and comes back once four more were recorded without it.
+    enum class Outage { Before, During, Over } outage = Outage::Before;
+    std::size_t rowsAtStop = 0;
+    std::string restartError;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        const std::size_t rows = test::splitLines(out.str()).size();
+        if (outage == Outage::Before && subscriber.count() >= 2) {
+            broker.stop();
+            rowsAtStop = rows;
+            outage = Outage::During;
+        } else if (outage == Outage::During && rows >= rowsAtStop + 4) {
+            outage = Outage::Over;
+            try {
+                broker.start();
+            } catch (const std::exception& error) {
+                restartError = error.what();
+            }
+        }
+    });
+    watch.start(5);
+    const int status = record({"--samples", "12", "--publish", broker.url("lab/gap")});
+    watch.stop();
+    ASSERT_EQ(restartError, "");
+    ASSERT_EQ(outage, Outage::Over) << "stopped after " << rowsAtStop << " rows";
+    ASSERT_EQ(status, 0) << err.str();
 
     const auto logged = logRecords(home / "data" / "ZRM.000");
-    ASSERT_EQ(logged.size(), 40u);
-    std::set<int> numbers;
-    ASSERT_TRUE(waitFor([&] {
-        for (const Sample& sample : received(subscriber))
-            numbers.insert(sample.number);
-        return numbers.size() >= 40;
-    })) << numbers.size()
-        << " of 40 arrived\n"
-        << err.str();
+    ASSERT_EQ(logged.size(), 12u);
+    ASSERT_TRUE(subscriber.settle());
     // QoS 1 may repeat a sample whose acknowledgement the outage took; every
     // copy matches the log file, and the order of first arrivals is kept.
     std::vector<Sample> firstCopies;

@@ -7,10 +7,20 @@
 
 #include <QElapsedTimer>
 
+#include <cerrno>
 #include <chrono>
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
+#include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace zrm {
 namespace {
@@ -21,6 +31,40 @@ using namespace std::chrono_literals;
 using test::TestBroker;
 using test::TestSubscriber;
 using test::waitFor;
+
+// Stands for a broker's port while the broker is away: it takes each
+// connection and drops it at once, counting the attempts.
+class StandIn {
+  public:
+    explicit StandIn(int port) : m_fd(::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0)) {
+        const int on = 1;
+        ::setsockopt(m_fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<std::uint16_t>(port));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (::bind(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+            ::listen(m_fd, 8) != 0) {
+            const std::string reason = std::strerror(errno);
+            ::close(m_fd);
+            throw std::runtime_error("the stand-in cannot listen on port " + std::to_string(port) +
+                                     ": " + reason);
+        }
+    }
+    ~StandIn() { ::close(m_fd); }
+    StandIn(const StandIn&) = delete;
+    StandIn& operator=(const StandIn&) = delete;
+
+    int attempts() {
+        for (int fd; (fd = ::accept(m_fd, nullptr, nullptr)) >= 0; ++m_attempts)
+            ::close(fd);
+        return m_attempts;
+    }
+
+  private:
+    int m_fd;
+    int m_attempts = 0;
+};
 
 class PublisherTest : public ::testing::Test {
   protected:
@@ -95,6 +139,8 @@ TEST_F(PublisherTest, EverySampleArrivesOnceAndInOrder) {
 
 TEST_F(PublisherTest, SamplesWaitForABrokerThatComesLaterAndAFullQueueDropsTheOldest) {
     TestBroker broker(folder);
+    broker.start(); // to learn its port
+    broker.stop();
     auto pub = publisher(broker.url("lab/late"), {}, 5);
     pub->start(status);
     ASSERT_TRUE(waitFor([&] { return pub->state() == BrokerState::Unreachable; }));
@@ -131,19 +177,23 @@ TEST_F(PublisherTest, SamplesWaitForABrokerThatComesLaterAndAFullQueueDropsTheOl
 
 TEST_F(PublisherTest, AnEndingRunCutsTheBackoffShortAndTriesEverySecond) {
     TestBroker broker(folder);
+    broker.start(); // to learn its port
+    broker.stop();
     auto pub = publisher(broker.url("lab/drain"));
     pub->setBackoff({30s, 30s});
     pub->start(status);
     ASSERT_TRUE(waitFor([&] { return pub->state() == BrokerState::Unreachable; }));
+    auto standIn = std::make_unique<StandIn>(broker.port());
     pub->publish("last");
     bool drained = false;
     QObject::connect(pub.get(), &Publisher::drained, [&] { drained = true; });
     pub->notifyWhenDrained();
-    // The first attempt of the drain finds the broker still away.
-    waitFor([] { return false; }, 1500);
+    // The drain tries at once instead of after the backoff, and the broker
+    // is still away then; within a second of that try comes the next one.
+    ASSERT_TRUE(waitFor([&] { return standIn->attempts() >= 1; }, 10s));
+    standIn.reset();
     broker.start();
-    TestSubscriber subscriber(broker.port(), "lab/drain");
-    EXPECT_TRUE(waitFor([&] { return drained; }, 5000));
+    EXPECT_TRUE(waitFor([&] { return drained; }, 10s));
 }
 
 TEST_F(PublisherTest, ABrokerThatDropsEachConnectionAtOnceIsAskedLessAndLessOften) {
@@ -156,7 +206,7 @@ TEST_F(PublisherTest, ABrokerThatDropsEachConnectionAtOnceIsAskedLessAndLessOfte
     pub->setBackoff({100ms, 30s});
     pub->start(status);
     pub->publish(std::string(1000, 'x'));
-    ASSERT_TRUE(waitFor([&] { return connectedAtMs.size() >= 6; }, 20000)) << states.back();
+    ASSERT_TRUE(waitFor([&] { return connectedAtMs.size() >= 6; }, 20s)) << states.back();
     // 100, 200, 400, 800 and 1600 ms between the attempts, not 100 ms each.
     EXPECT_GE(connectedAtMs[5] - connectedAtMs[4], 1000) << connectedAtMs[4];
     // The broker sends the last will for a connection it drops.
