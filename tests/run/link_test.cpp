@@ -330,7 +330,11 @@ TEST(DeviceAccess, PlainReasonsForAPortThatWillNotOpen) {
          "there is no such device (is the meter's cable or USB adapter plugged in?)"},
         {refused(EBUSY), "another program is using the port; close it and try again"},
         {refused(EIO), ""},
-        {DeviceAccess{.terminal = false},
+        {[] {
+             DeviceAccess notTerminal;
+             notTerminal.terminal = false;
+             return notTerminal;
+         }(),
          "it is not a serial port (a meter's port is a device such as /dev/ttyUSB0)"},
         {DeviceAccess{}, ""},
     };
