@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -35,6 +36,8 @@ class Record : public ::testing::Test {
   protected:
     void SetUp() override {
         home = test::makeTempFolder("zrm-record");
+        // The recordings take a sample per packet: a fast meter ends them soon.
+        meter.setInterval(std::chrono::milliseconds(10));
         QString error;
         ASSERT_TRUE(meter.start(&error)) << error.toStdString();
     }
@@ -101,7 +104,15 @@ TEST_F(Record, FormatPrintsTheExportRowsOfTheRecordedSamples) {
 }
 
 TEST_F(Record, TerminationClosesTheFileWithWhatWasRecorded) {
-    QTimer::singleShot(1500, [] { std::raise(SIGTERM); });
+    // Terminated once a few rows are out.
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (lines(out.str()).size() >= 2) {
+            watch.stop();
+            std::raise(SIGTERM);
+        }
+    });
+    watch.start(5);
     ASSERT_EQ(record({"--seconds", "100"}), 0) << err.str();
     const auto rows = lines(out.str());
     EXPECT_GE(rows.size(), 2u);
