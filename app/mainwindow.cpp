@@ -54,8 +54,8 @@ const char* const kViewCaptions[5] = {"Digital", "Analog", "List", "Graph", "One
 
 } // namespace
 
-MainWindow::MainWindow(MeterSession& session, QWidget* parent)
-    : QMainWindow(parent), m_session(session), m_state(session.state()),
+MainWindow::MainWindow(MeterSession& session, QWidget* parent, PaceClock& clock)
+    : QMainWindow(parent), m_session(session), m_state(session.state()), m_paceClock(clock),
       m_recorder(&session.recorder()), m_run(&session.run()), m_message(messageBoxHandler(this)),
       m_unsavedQuestion([this] { return askAboutUnsavedRecording(this); }) {
     setWindowTitle(QStringLiteral("ZRM"));
@@ -64,8 +64,8 @@ MainWindow::MainWindow(MeterSession& session, QWidget* parent)
     buildStatusBar();
     // The list and graph windows exist from the start, hidden, so their rows
     // and frame are kept while they are not shown.
-    m_graph = new GraphWindow(m_state, this);
-    m_list = new ListWindow(this);
+    m_graph = new GraphWindow(m_state, this, m_paceClock);
+    m_list = new ListWindow(this, m_paceClock);
     connect(m_graph, &GraphWindow::rangeError, this,
             [this](const QString& text) { setPanelText(1, text); });
     // A range error of an earlier quantity must not stay once the meter
@@ -132,7 +132,7 @@ void MainWindow::buildControls() {
     m_digital = new DigitalDisplayView(m_state.reading, m_picture1);
     m_digital->setObjectName(QStringLiteral("picDigital"));
     placeTwips(m_digital, kPicDigital);
-    m_analog = new AnalogMeterView(m_state, m_picture1);
+    m_analog = new AnalogMeterView(m_state, m_picture1, m_paceClock);
     m_analog->setObjectName(QStringLiteral("picAnalog"));
     placeTwips(m_analog, kPicAnalog);
 

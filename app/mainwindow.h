@@ -52,7 +52,10 @@ class MainWindow : public QMainWindow, private RunHost {
 
   public:
     // Shows session, the program's first meter, for the window's whole life.
-    MainWindow(MeterSession& session, QWidget* parent = nullptr);
+    // The displays, statistics and tool windows are paced by clock, which
+    // must outlive the window.
+    MainWindow(MeterSession& session, QWidget* parent = nullptr,
+               PaceClock& clock = PaceClock::system());
     ~MainWindow() override;
 
     // The load step: logo, data folder, temperature letter, branding file,
@@ -169,6 +172,7 @@ class MainWindow : public QMainWindow, private RunHost {
 
     MeterSession& m_session;
     MeterState& m_state;
+    PaceClock& m_paceClock;
     Recorder* m_recorder;
     AcquisitionRun* m_run;
     bool m_demo = false;
@@ -198,11 +202,11 @@ class MainWindow : public QMainWindow, private RunHost {
     // most, with a reading (every other one of the meter's four a second), in
     // the same repaint as the displays; the last texts always show.
     std::optional<StatisticsPanels> m_pendingStatistics;
-    Pacer m_statistics{std::chrono::milliseconds(500), [this] { showPendingStatistics(); },
-                       std::chrono::milliseconds(300)};
+    Pacer m_statistics{m_paceClock, std::chrono::milliseconds(500),
+                       [this] { showPendingStatistics(); }, std::chrono::milliseconds(300)};
     // The digital and analog displays follow the packets at most 25 times a
     // second; the newest reading is always shown.
-    Pacer m_displays{std::chrono::milliseconds(40), [this] { showDisplays(); }};
+    Pacer m_displays{m_paceClock, std::chrono::milliseconds(40), [this] { showDisplays(); }};
     GraphWindow* m_graph = nullptr;
     ListWindow* m_list = nullptr;
     HelpWindow* m_help = nullptr;

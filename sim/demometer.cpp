@@ -2,6 +2,7 @@
 
 #include "sim/scenarios.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace zrm {
@@ -11,11 +12,16 @@ DemoMeter::DemoMeter(QObject* parent, std::string scenario)
     // A precise timer keeps its own schedule, so the pace does not drift
     // with the time each step takes.
     m_timer.setTimerType(Qt::PreciseTimer);
-    m_timer.setInterval(kIntervalMs);
+    m_timer.setInterval(m_interval);
     connect(&m_timer, &QTimer::timeout, this, &DemoMeter::sendNextStep);
 }
 
 DemoMeter::~DemoMeter() = default;
+
+void DemoMeter::setInterval(std::chrono::milliseconds interval) {
+    m_interval = std::max(interval, std::chrono::milliseconds(1));
+    m_timer.setInterval(m_interval);
+}
 
 bool DemoMeter::start(QString* error) {
     if (m_terminal)
@@ -45,7 +51,8 @@ QString DemoMeter::devicePath() const {
 void DemoMeter::sendNextStep() {
     // The outcome needs no handling: a step nobody takes is lost, as on a
     // real line, and the slave we keep open spares the master any hang-up.
-    m_terminal->sendStep(scenarioStep(m_scenario, m_step), unreadLimit(1000.0 / kIntervalMs));
+    m_terminal->sendStep(scenarioStep(m_scenario, m_step),
+                         unreadLimit(1000.0 / static_cast<double>(m_interval.count())));
     ++m_step;
 }
 

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QTimer>
 
+#include <chrono>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -35,12 +36,18 @@ class DemoMeter : public QObject {
     // "/dev/pts/N" while running, else empty.
     QString devicePath() const;
 
-    static constexpr int kIntervalMs = 250; // 4 packets a second
+    // The time from one packet to the next, a millisecond at least: the
+    // meter's own pace unless set, a faster one for tests that only need
+    // packets to flow. Set while running, it holds from the next packet on.
+    void setInterval(std::chrono::milliseconds interval);
+
+    static constexpr std::chrono::milliseconds kInterval{250}; // 4 packets a second
 
   private:
     void sendNextStep();
 
     std::string m_scenario;
+    std::chrono::milliseconds m_interval = kInterval;
     std::optional<PseudoTerminal> m_terminal;
     QTimer m_timer;
     std::size_t m_step = 0;

@@ -43,10 +43,10 @@ class LogoLabel : public QLabel {
 
 } // namespace
 
-AnalogMeterView::AnalogMeterView(MeterState& state, QWidget* parent)
+AnalogMeterView::AnalogMeterView(MeterState& state, QWidget* parent, PaceClock& clock)
     : QWidget(parent), m_state(state), m_logo(new LogoLabel(this)),
       m_needle(state.reading.NeedlePercent),
-      m_redraw(std::chrono::milliseconds(200), [this] { showDial(); }) {
+      m_redraw(clock, std::chrono::milliseconds(200), [this] { showDial(); }) {
     const double scale = Canvas::pixelsPerTwip(*this);
     setFixedSize(twipsToPixels(kWidthTwips, scale), twipsToPixels(kHeightTwips, scale));
     setAttribute(Qt::WA_OpaquePaintEvent);

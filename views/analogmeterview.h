@@ -41,8 +41,10 @@ class AnalogMeterView : public QWidget {
     static constexpr int kLogoTopTwips = 2280;
 
     // Reads NeedlePercent, AnalogFullScale, Reading, ReadingUnit,
-    // TempUnitLetter and the branding texts.
-    AnalogMeterView(MeterState& state, QWidget* parent = nullptr);
+    // TempUnitLetter and the branding texts. Redraws are paced by clock,
+    // which must outlive the view.
+    AnalogMeterView(MeterState& state, QWidget* parent = nullptr,
+                    PaceClock& clock = PaceClock::system());
 
     // The per-packet update: the needle moves to NeedlePercent.
     void DrawAnalogMeter();

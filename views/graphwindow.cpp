@@ -71,7 +71,7 @@ TwipRect twipRect(const TwipBox& box) {
 
 } // namespace
 
-GraphWindow::GraphWindow(MeterState& state, QWidget* mainWindow)
+GraphWindow::GraphWindow(MeterState& state, QWidget* mainWindow, PaceClock& clock)
     : QWidget(mainWindow, Qt::Tool), m_state(state),
       m_pic(
           new GraphPicture(this, [this](QPainter& painter,
@@ -82,9 +82,9 @@ GraphWindow::GraphWindow(MeterState& state, QWidget* mainWindow)
       m_placer(
           this, mainWindow,
           {PlacementSide::Below, PlacementSide::Right, PlacementSide::Above, PlacementSide::Left}),
-      m_segments(std::chrono::milliseconds(40), [this] { showNewSegments(); }),
+      m_segments(clock, std::chrono::milliseconds(40), [this] { showNewSegments(); }),
       m_repaint(
-          std::chrono::milliseconds(200), [this] { repaintPicture(); },
+          clock, std::chrono::milliseconds(200), [this] { repaintPicture(); },
           std::chrono::milliseconds::zero(), Pacer::Ends::WhenSettled),
       m_message(messageBoxHandler(this)) {
     setObjectName(QStringLiteral("frmGraph"));

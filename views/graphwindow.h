@@ -64,7 +64,8 @@ class GraphWindow : public QWidget {
     Q_OBJECT
   public:
     // The main window gets the graph beside or under itself when it is shown.
-    GraphWindow(MeterState& state, QWidget* mainWindow);
+    // Repaints are paced by clock, which must outlive the window.
+    GraphWindow(MeterState& state, QWidget* mainWindow, PaceClock& clock = PaceClock::system());
 
     void setColors(const QColor& back, const QColor& fore);
 

@@ -70,13 +70,14 @@ std::string_view ListRows::cell(int row, int column) const {
     return text.substr(0, text.find('\t'));
 }
 
-ListGrid::ListGrid(const ListRows& rows, QWidget* parent)
+ListGrid::ListGrid(const ListRows& rows, QWidget* parent, PaceClock& clock)
     : QAbstractScrollArea(parent), m_rows(rows),
-      m_newRows(kShowRowsEvery, [this] { takeNewRows(); }, kShowRowsGrace) {
+      m_newRows(
+          clock, kShowRowsEvery, [this] { takeNewRows(); }, kShowRowsGrace) {
     // The grid paints every pixel it repaints: the viewport's own background
     // under a new row would be filled twice.
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
-    setVerticalScrollBar(new ListScrollBar(Qt::Vertical));
+    setVerticalScrollBar(new ListScrollBar(Qt::Vertical, nullptr, clock));
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setFocusPolicy(Qt::StrongFocus);
@@ -244,8 +245,7 @@ void ListGrid::paintEvent(QPaintEvent* event) {
             painter.drawLine(x, y + h - 1, x + w - 1, y + h - 1);
             painter.setPen(isSelected ? m_colors.textSelected : m_colors.text);
             shapedRow(row)[static_cast<std::size_t>(c)].draw(
-                painter, cellRect.adjusted(kTextPadding, 0, -kTextPadding - 1, -1),
-                kAlignments[c]);
+                painter, cellRect.adjusted(kTextPadding, 0, -kTextPadding - 1, -1), kAlignments[c]);
         }
     }
     // Rows scrolled out of view are shaped again should they come back.
@@ -280,7 +280,8 @@ const std::vector<CellText>& ListGrid::shapedRow(int row) {
         cells.reserve(kColumns);
         for (int c = 0; c < kColumns; ++c) {
             const std::string_view text = m_rows.cell(row, c);
-            const QString cell = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+            const QString cell =
+                QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
             const CellText* same =
                 above == m_shaped.end() ? nullptr : &above->second[static_cast<std::size_t>(c)];
             if (same && same->text() == cell)
@@ -306,9 +307,9 @@ void ListGrid::scrollContentsBy(int, int dy) {
     // a recording costs a row, not a page.
     if (dy != 0 && std::abs(dy) < visibleRows()) {
         const int wholeRowsBottom = (visibleRows() + 1) * m_rowHeight;
-        viewport()->scroll(0, dy * m_rowHeight,
-                           QRect(0, m_rowHeight, viewport()->width(),
-                                 wholeRowsBottom - m_rowHeight));
+        viewport()->scroll(
+            0, dy * m_rowHeight,
+            QRect(0, m_rowHeight, viewport()->width(), wholeRowsBottom - m_rowHeight));
         viewport()->update(0, wholeRowsBottom, viewport()->width(),
                            viewport()->height() - wholeRowsBottom);
     } else {

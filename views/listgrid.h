@@ -54,7 +54,10 @@ class ListGrid : public QAbstractScrollArea {
   public:
     static constexpr int kColumns = 3;
 
-    ListGrid(const ListRows& rows, QWidget* parent = nullptr);
+    // New rows and the scroll bar's repaints are paced by clock, which must
+    // outlive the grid.
+    ListGrid(const ListRows& rows, QWidget* parent = nullptr,
+             PaceClock& clock = PaceClock::system());
 
     void setColumnWidth(int column, int pixels);
     int columnWidth(int column) const;

@@ -16,10 +16,10 @@
 
 namespace zrm {
 
-ListScrollBar::ListScrollBar(Qt::Orientation orientation, QWidget* parent)
+ListScrollBar::ListScrollBar(Qt::Orientation orientation, QWidget* parent, PaceClock& clock)
     : QScrollBar(orientation, parent),
       m_repaint(
-          std::chrono::milliseconds(kRepaintEveryMs), [this] { showLook(); },
+          clock, std::chrono::milliseconds(kRepaintEveryMs), [this] { showLook(); },
           // Rows come with readings: a later one takes the repaint along.
           std::chrono::milliseconds(kGraceMs)) {}
 
@@ -39,8 +39,7 @@ void ListScrollBar::showLook() {
     // is: the groove and arrows elsewhere look as they did. At an end the
     // arrows change too.
     if (now.atMinimum == m_shown.atMinimum && now.atMaximum == m_shown.atMaximum) {
-        update((m_shown.handle | now.handle).adjusted(-kReach, -kReach, kReach, kReach) &
-               rect());
+        update((m_shown.handle | now.handle).adjusted(-kReach, -kReach, kReach, kReach) & rect());
         m_shown = now;
     } else {
         update();

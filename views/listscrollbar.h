@@ -19,7 +19,9 @@ namespace zrm {
 // with the bar shows at once.
 class ListScrollBar : public QScrollBar {
   public:
-    explicit ListScrollBar(Qt::Orientation orientation, QWidget* parent = nullptr);
+    // Repaints for new rows are paced by clock, which must outlive the bar.
+    explicit ListScrollBar(Qt::Orientation orientation, QWidget* parent = nullptr,
+                           PaceClock& clock = PaceClock::system());
 
     // Takes a range from 0, a page step and a value.
     void setRangeQuietly(int maximum, int pageStep, int value);

@@ -24,8 +24,8 @@ const char* const kHeadings[kColumns] = {"Index", "Data", "Time"};
 
 } // namespace
 
-ListWindow::ListWindow(QWidget* mainWindow)
-    : QWidget(mainWindow, Qt::Tool), m_grd(new ListGrid(m_rows, this)),
+ListWindow::ListWindow(QWidget* mainWindow, PaceClock& clock)
+    : QWidget(mainWindow, Qt::Tool), m_grd(new ListGrid(m_rows, this, clock)),
       m_placer(
           this, mainWindow,
           {PlacementSide::Right, PlacementSide::Below, PlacementSide::Left, PlacementSide::Above}) {

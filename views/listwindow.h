@@ -18,7 +18,8 @@ class ListWindow : public QWidget {
     Q_OBJECT
   public:
     // The list opens beside the main window, to its right where there is room.
-    explicit ListWindow(QWidget* mainWindow);
+    // The grid is paced by clock, which must outlive the window.
+    explicit ListWindow(QWidget* mainWindow, PaceClock& clock = PaceClock::system());
     ~ListWindow() override;
 
     // Grid rows count the heading as row 0, as the recorder and the reader

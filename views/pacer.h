@@ -1,9 +1,10 @@
 #pragma once
 
-#include <QTimer>
+#include "views/paceclock.h"
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace zrm {
@@ -19,7 +20,8 @@ class Pacer {
     // then the work on its way takes later asks along.
     enum class Ends { WithAction, WhenSettled };
 
-    Pacer(std::chrono::milliseconds every, std::function<void()> action,
+    // The clock must outlive the pacer.
+    Pacer(PaceClock& clock, std::chrono::milliseconds every, std::function<void()> action,
           std::chrono::milliseconds grace = std::chrono::milliseconds::zero(),
           Ends ends = Ends::WithAction);
     Pacer(const Pacer&) = delete;
@@ -29,18 +31,19 @@ class Pacer {
     // Runs the action now and starts a new interval.
     void runNow();
     // Forgets a run that was asked for.
-    void cancel() { m_timer.stop(); }
+    void cancel() { m_alarm->cancel(); }
     // The work of the last run is done: asks start runs again.
     void settled() { m_unsettled = false; }
 
   private:
+    PaceClock& m_clock;
     qint64 m_every;
     qint64 m_grace;
     bool m_settles;
     bool m_unsettled = false;
     std::function<void()> m_action;
-    QTimer m_timer;
-    std::optional<qint64> m_ranAt; // milliseconds on the coarse clock
+    std::unique_ptr<PaceAlarm> m_alarm;
+    std::optional<qint64> m_ranAt; // milliseconds on the clock
 };
 
 } // namespace zrm

@@ -15,7 +15,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QImage>
 #include <QLabel>
 #include <QMouseEvent>
@@ -24,6 +23,7 @@
 #include <QTimer>
 
 #include "tests/eventwait.h"
+#include "tests/manualclock.h"
 #include "tests/support.h"
 
 #include <gtest/gtest.h>
@@ -32,6 +32,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace zrm {
@@ -51,8 +52,8 @@ class MainWindowTest : public ::testing::Test {
         ASSERT_EQ(writeBrandingFile(home / "ZRM.inf", "Acme Meters", "acme.example"), "");
     }
 
-    bool start() {
-        test::openMainWindow(home.string(), context, session, window);
+    bool start(PaceClock& clock = PaceClock::system()) {
+        test::openMainWindow(home.string(), context, session, window, clock);
         state = &session->state();
         window->setMessageHandler([this](const QString& text) { messages << text; });
         return window->load();
@@ -77,6 +78,7 @@ class MainWindowTest : public ::testing::Test {
     }
 
     fs::path home;
+    test::ManualClock clock; // for the tests that pace the window themselves
     std::unique_ptr<AppContext> context;
     std::unique_ptr<MeterSession> session;
     MeterState* state = nullptr;
@@ -486,45 +488,59 @@ TEST_F(MainWindowTest, Panel1ShortensALongPathOrAddressInItsMiddle) {
     }
 }
 
-// The statistics follow the meter's four readings a second at most twice a
-// second, and once the readings stop the panels show those of the last one.
+// The statistics follow the readings at most twice a second: at once after a
+// quiet spell, then with the first reading after the half second. Once the
+// readings stop, the panels show those of the last one.
 TEST_F(MainWindowTest, StatisticsShowTwiceASecondAndEndOnTheLastReading) {
     writeBranding();
     DemoMeter meter(nullptr, "volts");
+    meter.setInterval(std::chrono::milliseconds(2));
     QString error;
     ASSERT_TRUE(meter.start(&error)) << error.toStdString();
-    ASSERT_TRUE(start());
+    ASSERT_TRUE(start(clock));
     window->setUnsavedQuestion([] { return UnsavedAnswer::Discard; });
     window->setPortOverride(meter.devicePath());
     window->setContinueTicked(true);
     window->setIntervalText(QStringLiteral("0"));
     window->show();
+    const auto shown = [this] {
+        return (window->panelText(2) + '|' + window->panelText(3) + '|' + window->panelText(4))
+            .toStdString();
+    };
+    const auto counted = [this] {
+        const StatisticsPanels panels = statisticsPanels(state->stats, state->reading.UnitText);
+        return panels.min + '|' + panels.max + '|' + panels.average;
+    };
+    // Readings keep changing the statistics while the clock stands still.
+    const auto countedMovesOn = [&counted] {
+        const std::string before = counted();
+        return test::waitFor([&] { return counted() != before; });
+    };
+    const QObject receiver;
+    int samples = 0;
+    QObject::connect(&window->run(), &AcquisitionRun::sampleRecorded, &receiver,
+                     [&samples] { ++samples; });
     button("btnWork")->click();
 
-    QElapsedTimer clock;
-    clock.start();
-    std::vector<qint64> changes;
-    QString shown = window->panelText(4);
-    test::waitFor([&] {
-        if (window->panelText(4) != shown) {
-            shown = window->panelText(4);
-            changes.push_back(clock.elapsed());
-        }
-        return clock.elapsed() > 2500;
-    });
-    ASSERT_GE(changes.size(), 3u);
-    for (std::size_t i = 1; i < changes.size(); ++i)
-        EXPECT_GE(changes[i] - changes[i - 1], 450) << "change " << i;
+    ASSERT_TRUE(test::waitFor([&samples] { return samples > 0; }));
+    const std::string first = shown();
+    EXPECT_NE(window->panelText(4), "") << "the first reading after a quiet spell";
+    ASSERT_TRUE(countedMovesOn());
+    EXPECT_EQ(shown(), first) << "within the half second";
+    clock.advance(499);
+    ASSERT_TRUE(countedMovesOn());
+    EXPECT_EQ(shown(), first) << "still within the half second";
+    clock.advance(1);
+    ASSERT_TRUE(test::waitFor([&] { return shown() != first; }))
+        << "a reading after the half second";
 
+    const std::string second = shown();
+    ASSERT_TRUE(countedMovesOn());
     meter.stop();
     button("btnWork")->click(); // Stop
-    const StatisticsPanels last = statisticsPanels(state->stats, state->reading.UnitText);
-    EXPECT_TRUE(test::waitFor([&] {
-        return window->panelText(4) == QString::fromStdString(last.average);
-    })) << window->panelText(4).toStdString()
-        << " for " << last.average;
-    EXPECT_EQ(window->panelText(2), QString::fromStdString(last.min));
-    EXPECT_EQ(window->panelText(3), QString::fromStdString(last.max));
+    EXPECT_EQ(shown(), second) << "the last statistics wait for their turn";
+    clock.advance(800);
+    EXPECT_EQ(shown(), counted());
 }
 
 } // namespace

@@ -26,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -237,6 +238,7 @@ TEST_F(RecordingSafetyTest, ARecordingDiscardedAtBeginIsNotAskedAboutAgain) {
 // Save keeps every record.
 TEST_F(RecordingSafetyTest, ARecordingLeftByAKilledRecorderIsAnnouncedAskedAboutAndSaved) {
     DemoMeter meter(nullptr, "volts");
+    meter.setInterval(std::chrono::milliseconds(20));
     QString error;
     ASSERT_TRUE(meter.start(&error)) << error.toStdString();
     std::vector<std::string> recorded;

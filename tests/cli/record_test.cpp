@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -65,6 +66,8 @@ class Record : public ::testing::Test {
   protected:
     void SetUp() override {
         home = test::makeTempFolder("zrm-record");
+        // The recordings take a sample per packet: a fast meter ends them soon.
+        meter.setInterval(std::chrono::milliseconds(10));
         QString error;
         ASSERT_TRUE(meter.start(&error)) << error.toStdString();
     }

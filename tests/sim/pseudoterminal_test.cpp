@@ -14,11 +14,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <numeric>
 #include <optional>
 #include <string>
@@ -28,6 +30,8 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/ioctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -70,6 +74,17 @@ Bytes scenarioBytes(std::string_view scenario, std::size_t first, std::size_t co
     return bytes;
 }
 
+// Whether the condition came to hold within the patience.
+bool waitUntil(const std::function<bool()>& condition) {
+    const auto deadline = Clock::now() + kPatience;
+    while (!condition()) {
+        if (Clock::now() >= deadline)
+            return false;
+        std::this_thread::yield();
+    }
+    return true;
+}
+
 int openPort(const std::string& path) {
     return ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
 }
@@ -92,7 +107,10 @@ TEST(PseudoTerminal, CarriesEveryByteValueUnchangedAcrossAReopenOfThePort) {
     Bytes all(256);
     std::iota(all.begin(), all.end(), std::uint8_t{0});
     EXPECT_EQ(writeAll(pair->masterFd(), all), WriteOutcome::Written);
-    EXPECT_EQ(readBytes(port, all.size() + 1, 500ms), all);
+    EXPECT_EQ(readBytes(port, all.size()), all);
+    int more = -1;
+    EXPECT_EQ(::ioctl(port, FIONREAD, &more), 0);
+    EXPECT_EQ(more, 0);
     ::close(port);
 }
 
@@ -102,16 +120,22 @@ TEST(PseudoTerminal, StepsNobodyReadsAreDroppedAtStepBoundaries) {
     const std::size_t limit = 8 * 14;
     const std::size_t steps = 100;
     for (std::size_t i = 0; i < steps; ++i) {
+        // The kernel moves a step to the slave's side a moment after it was
+        // written; the next step is to see the backlog with it.
+        const std::size_t before = pair->unreadBytes();
         EXPECT_EQ(pair->sendStep(scenarioStep("volts", i), limit), WriteOutcome::Written);
-        std::this_thread::sleep_for(1ms);
+        const auto landed = [&] {
+            const std::size_t unread = pair->unreadBytes();
+            return unread > 0 && unread % 14 == 0 && unread != before;
+        };
+        ASSERT_TRUE(waitUntil(landed)) << "step " << i;
     }
-    std::this_thread::sleep_for(50ms);
 
     // A program that opens the port late gets a short, recent backlog made of
     // whole steps, not minutes of stale readings.
     const int port = openPort(pair->slavePath());
     ASSERT_GE(port, 0);
-    const Bytes backlog = readBytes(port, steps * 14, 300ms);
+    const Bytes backlog = readBytes(port, pair->unreadBytes());
     ::close(port);
     ASSERT_LT(backlog.size(), steps * 14);
     ASSERT_EQ(backlog.size() % 14, 0u);
@@ -195,16 +219,24 @@ class Cli {
     // The exit status, or -1 for a process that did not exit on its own in
     // time or ended by a signal.
     int exitStatus() {
+        // A descriptor that turns readable when the process ends.
+        const int process = static_cast<int>(::syscall(SYS_pidfd_open, m_pid, 0));
+        if (process < 0)
+            return -1;
+        pollfd ended{process, POLLIN, 0};
         const auto deadline = Clock::now() + kPatience;
-        while (Clock::now() < deadline) {
-            int status = 0;
-            if (::waitpid(m_pid, &status, WNOHANG) == m_pid) {
-                m_pid = -1;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-            }
-            std::this_thread::sleep_for(10ms);
-        }
-        return -1;
+        int ready = 0;
+        do {
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+            ready = ::poll(&ended, 1, static_cast<int>(std::max<std::int64_t>(left.count(), 0)));
+        } while (ready < 0 && errno == EINTR);
+        ::close(process);
+        int status = 0;
+        if (ready != 1 || ::waitpid(m_pid, &status, 0) != m_pid)
+            return -1;
+        m_pid = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
   private:
@@ -214,7 +246,7 @@ class Cli {
 };
 
 TEST(SimulateCommand, StreamsTheScenarioOnAPseudoTerminalUntilTerminated) {
-    Cli cli({"simulate", "--scenario", "volts", "--rate", "20"});
+    Cli cli({"simulate", "--scenario", "volts", "--rate", "200"});
     ASSERT_TRUE(cli.started());
     const std::string path = cli.firstLine();
     ASSERT_EQ(path.rfind("/dev/pts/", 0), 0u) << path;
@@ -325,6 +357,7 @@ TEST(SimulateCommand, RefusesBadOptionsBeforeOpeningAnything) {
 
 TEST(DemoMeter, StreamsDecodablePacketsOnItsDevice) {
     DemoMeter meter;
+    meter.setInterval(5ms);
     QString error;
     ASSERT_TRUE(meter.start(&error)) << error.toStdString();
 

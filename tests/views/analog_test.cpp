@@ -3,9 +3,8 @@
 #include "views/canvas.h"
 
 #include "paintspy.h"
-#include "tests/eventwait.h"
+#include "tests/manualclock.h"
 
-#include <QElapsedTimer>
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
@@ -270,7 +269,8 @@ class ShownDial : public ::testing::Test {
 
     AppContext context;
     MeterState state = needleAtTen(context);
-    AnalogMeterView view{state};
+    test::ManualClock clock;
+    AnalogMeterView view{state, nullptr, clock};
     PaintSpy spy{view};
 };
 
@@ -321,7 +321,8 @@ TEST_F(ShownDial, RepaintsOnlyWhatTheNeedleSweeps) {
         const int before = view.dialDrawings();
         c.change();
         view.DrawAnalogMeter();
-        ASSERT_TRUE(test::waitFor([this] { return !spy.painted().empty(); })) << c.what;
+        clock.advance(200);
+        ASSERT_FALSE(spy.painted().empty()) << c.what;
         EXPECT_EQ(view.dialDrawings(), before + 1) << c.what;
         EXPECT_LE(areaOf(spy.regions[0]) * 100, whole * c.percent) << c.what;
         spy.settle();
@@ -331,9 +332,6 @@ TEST_F(ShownDial, RepaintsOnlyWhatTheNeedleSweeps) {
     }
 }
 
-// A meter that changes scale with every packet, faster than anyone turns a
-// switch, has its dial redrawn at most five times a second; the dial ends on
-// the last scale with its needle.
 // The dial keeps its lines and arcs drawn and puts a new scale's texts on a
 // copy of them: the picture is still what drawing the dial's items in their
 // order gives, for scales that share the lines and for those that do not.
@@ -380,7 +378,9 @@ TEST_F(ShownDial, OnePacketsNewScaleRepaintsTheDialOnce) {
     view.showNewScale();
     view.showNewScale();
     view.DrawAnalogMeter();
-    test::waitFor([] { return false; }, std::chrono::milliseconds(400));
+    clock.advance(200);
+    ASSERT_EQ(spy.painted().size(), 1u);
+    clock.advance(1000);
     ASSERT_EQ(spy.painted().size(), 1u);
     EXPECT_LT(areaOf(spy.regions[0]), static_cast<long long>(view.width()) * view.height() / 2);
     AnalogMeterView fresh(state);
@@ -395,36 +395,33 @@ TEST_F(ShownDial, AHiddenViewShowsTheLatestScaleAgain) {
     state.reading.NeedlePercent = 70;
     view.showNewScale();
     view.DrawAnalogMeter();
-    test::waitFor([] { return false; }, std::chrono::milliseconds(300));
+    clock.advance(200);
     view.show();
     spy.settle();
     AnalogMeterView fresh(state);
     EXPECT_EQ(onScreen(view), paintedWhole(fresh));
 }
 
+// A meter that changes scale with every packet, faster than anyone turns a
+// switch, has its dial redrawn at most five times a second; the dial ends on
+// the last scale with its needle.
 TEST_F(ShownDial, NewScalesRedrawTheDialAtMostFiveTimesASecond) {
     const int before = view.dialDrawings();
-    QElapsedTimer clock;
-    clock.start();
     for (int i = 0; i < 40; ++i) {
         // Every scale a new one: a redraw that came upon the scale already
         // drawn would rightly draw nothing.
         state.reading.AnalogFullScale = static_cast<std::int16_t>(40 + 10 * i);
         state.reading.NeedlePercent = i;
         view.DrawAnalogMeter();
-        test::waitFor([] { return false; }, std::chrono::milliseconds(10));
+        clock.advance(10);
     }
-    const qint64 elapsed = clock.elapsed();
-    test::waitFor([] { return false; }, std::chrono::milliseconds(400));
-    EXPECT_LE(view.dialDrawings() - before, elapsed / 200 + 2);
+    EXPECT_LE(view.dialDrawings() - before, 1 + 400 / 200);
     EXPECT_GE(view.dialDrawings() - before, 2);
 
-    // A machine busy elsewhere may hold the last redraw back a while; what
-    // the screen then shows is a fresh paint, and nothing left of any before.
+    clock.advance(200);
+    spy.settle();
     AnalogMeterView fresh(state);
-    const QImage expected = paintedWhole(fresh);
-    test::waitFor([&] { return onScreen(view) == expected; }, std::chrono::seconds(5));
-    EXPECT_EQ(onScreen(view), expected);
+    EXPECT_EQ(onScreen(view), paintedWhole(fresh));
 }
 
 } // namespace

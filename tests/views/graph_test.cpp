@@ -9,11 +9,10 @@
 
 #include "paintspy.h"
 #include "tests/eventwait.h"
+#include "tests/manualclock.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFile>
 #include <QImage>
 #include <QKeyEvent>
@@ -26,7 +25,6 @@
 #include <QScreen>
 #include <QShortcut>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
@@ -426,7 +424,8 @@ TEST_F(GraphFixture, DenseSamplesAreDrawnPerPixelColumnFromTheSummary) {
 struct GraphWindowFixture : ::testing::Test {
     AppContext context;
     MeterState state{context};
-    GraphWindow window{state, nullptr};
+    test::ManualClock clock;
+    GraphWindow window{state, nullptr, clock};
 
     void SetUp() override {
         state.graph.GraphXZoom = 10;
@@ -798,17 +797,15 @@ TEST_F(GraphWindowFixture, AddedSamplesDrawWhatAWholeRepaintDraws) {
 TEST_F(GraphWindowFixture, FastSamplesReachTheScreenTogether) {
     showEmpty(40);
     PaintSpy spy(*window.picture());
-    QElapsedTimer took;
-    took.start();
     for (int n = 1; n <= 40; ++n) {
         plot(n, 4 * std::sin(n / 3.0));
+        clock.advance(10);
         QApplication::processEvents();
     }
-    // One repaint at once, then one for every 40 ms the samples took to come.
-    const auto allowed = static_cast<std::size_t>(2 + took.elapsed() / 40);
-    test::waitFor([] { return false; }, std::chrono::milliseconds(100));
-    EXPECT_LE(spy.painted().size(), allowed);
-
+    // One repaint at once, then one for every 40 ms of the 400 the samples took.
+    EXPECT_LE(spy.painted().size(), 1u + 400 / 40);
+    clock.advance(40);
+    spy.settle();
     EXPECT_EQ(pictureOnScreen(), pictureWholePaint());
 }
 
@@ -817,45 +814,22 @@ TEST_F(GraphWindowFixture, FastSamplesReachTheScreenTogether) {
 TEST_F(GraphWindowFixture, NewFramesFromReadingsRepaintAtMostFiveTimesASecond) {
     showEmpty(40);
     PaintSpy spy(*window.picture());
-    QElapsedTimer took;
-    took.start();
     for (int n = 1; n <= 40; ++n) {
         state.reading.ActiveLimitHigh = n % 2 == 0 ? 5 : 10;
         window.DrawGraphFrame();
         plot(n, 4 * std::sin(n / 3.0));
-        test::waitFor([] { return false; }, std::chrono::milliseconds(10));
+        clock.advance(10);
+        QApplication::processEvents();
     }
-    const qint64 elapsed = took.elapsed();
-    test::waitFor([] { return false; }, std::chrono::milliseconds(400));
-    EXPECT_LE(spy.painted().size(), static_cast<std::size_t>(2 + elapsed / 200));
-
+    // One repaint at once, then one for every 200 ms of the 400 the frames took.
+    EXPECT_LE(spy.painted().size(), 1u + 400 / 200);
+    clock.advance(200);
+    spy.settle();
     EXPECT_EQ(pictureOnScreen(), pictureWholePaint());
 }
 
-// Runs the event loop for a span and counts the timers that go off meanwhile,
-// other than the one that ends the span.
-int timersFiredWithin(std::chrono::milliseconds span) {
-    struct Counter : QObject {
-        const QObject* own = nullptr;
-        int fired = 0;
-        bool eventFilter(QObject* watched, QEvent* event) override {
-            if (event->type() == QEvent::Timer && watched != own)
-                ++fired;
-            return false;
-        }
-    } counter;
-    QEventLoop loop;
-    QTimer end;
-    end.setSingleShot(true);
-    QObject::connect(&end, &QTimer::timeout, &loop, &QEventLoop::quit);
-    counter.own = &end;
-    QApplication::instance()->installEventFilter(&counter);
-    end.start(span);
-    loop.exec();
-    QApplication::instance()->removeEventFilter(&counter);
-    return counter.fired;
-}
-
+// Hidden, the window sets no wake-up for readings; shown again, it shows
+// them.
 TEST_F(GraphWindowFixture, HiddenTakesReadingsWithoutWakingAndShowsThemWhenShown) {
     showEmpty(40);
     window.hide();
@@ -864,11 +838,10 @@ TEST_F(GraphWindowFixture, HiddenTakesReadingsWithoutWakingAndShowsThemWhenShown
         window.DrawGraphFrame();
         plot(n, 4 * std::sin(n / 3.0));
     }
-    EXPECT_EQ(timersFiredWithin(std::chrono::milliseconds(300)), 0);
+    EXPECT_EQ(clock.nextAlarmIn(), std::nullopt);
 
     window.show();
-    test::waitFor([] { return false; }, std::chrono::milliseconds(50));
-    EXPECT_EQ(pictureOnScreen(), pictureWholePaint());
+    EXPECT_TRUE(test::waitFor([this] { return pictureOnScreen() == pictureWholePaint(); }));
 }
 
 // A new scale draws the picture anew and repaints where it changed (the
@@ -900,7 +873,7 @@ TEST_F(GraphWindowFixture, ANewScaleRepaintsWhereThePictureChanged) {
             ASSERT_FALSE(window.readoutText().isEmpty());
         }
         // The last repaint long past: the first ask repaints at once.
-        test::waitFor([] { return false; }, std::chrono::milliseconds(300));
+        clock.advance(300);
         PaintSpy spy(*window.picture());
         for (int i = 0; i < c.plotted; ++i)
             plot(++n, -3 + i);
@@ -909,7 +882,8 @@ TEST_F(GraphWindowFixture, ANewScaleRepaintsWhereThePictureChanged) {
         window.showNewScale();
         if (c.plotted == 0)
             plot(++n, 2);
-        test::waitFor([] { return false; }, std::chrono::milliseconds(400));
+        QApplication::processEvents();
+        clock.advance(200);
         ASSERT_FALSE(spy.painted().empty()) << c.what;
         if (c.plotted == 0) {
             EXPECT_EQ(spy.painted().size(), 1u) << c.what;

@@ -2,11 +2,10 @@
 #include "views/listscrollbar.h"
 #include "views/listwindow.h"
 
-#include "tests/eventwait.h"
 #include "paintspy.h"
+#include "tests/manualclock.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QPalette>
 #include <QScreen>
@@ -110,41 +109,32 @@ TEST(ListWindow, GridFollowsTheNewestRowOnlyFromTheBottom) {
 
 // Rows reach a shown grid at once after a quiet spell, then at most twice a
 // second: a row that comes within half a second waits, and is taken along by
-// a later one after the half second or comes on its own a little later.
+// a later one after the half second or comes on its own 150 ms later.
 TEST(ListWindow, NewRowsReachTheGridAtMostTwiceASecond) {
-    ListWindow list(nullptr);
+    test::ManualClock clock;
+    ListWindow list(nullptr, clock);
     ListGrid* grid = list.grid();
     list.clearRows();
-    list.show();
-    // Showing takes on the rows held: a quiet spell follows.
-    test::waitFor([] { return false; }, std::chrono::milliseconds(600));
+    list.show(); // takes on the rows held: a quiet spell follows
+    clock.advance(600);
     const auto add = [&list] {
         list.addRow(QStringLiteral(" %1\t 1 V\t12/05 15:04:05").arg(list.rowCount()));
     };
-    QElapsedTimer since;
-    since.start();
     add();
     EXPECT_EQ(grid->shownRows(), 1) << "after a quiet spell";
     add();
     EXPECT_EQ(grid->shownRows(), 1) << "within the half second";
-
-    // The waiting row's own turn comes 150 ms after the half second; a
-    // machine that stalls past it checks nothing here.
-    test::waitFor([] { return false; }, std::chrono::milliseconds(300));
-    if (since.elapsed() < 600) {
-        EXPECT_EQ(grid->shownRows(), 1) << "still within the half second";
-    }
-    test::waitFor([&] { return since.elapsed() >= 520; });
-    const qint64 third = since.elapsed();
+    clock.advance(499);
+    EXPECT_EQ(grid->shownRows(), 1) << "still within the half second";
+    clock.advance(1);
     add();
-    if (third < 600) {
-        EXPECT_EQ(grid->shownRows(), 3) << "taken along by a row after the half second";
-    }
+    EXPECT_EQ(grid->shownRows(), 3) << "taken along by a row after the half second";
 
-    since.start();
     add();
-    ASSERT_TRUE(test::waitFor([&] { return grid->shownRows() == 4; }));
-    EXPECT_GE(since.elapsed(), 450) << "a row with none after it comes on its own";
+    clock.advance(500 + 149);
+    EXPECT_EQ(grid->shownRows(), 3) << "a row with none after it waits for the grace";
+    clock.advance(1);
+    EXPECT_EQ(grid->shownRows(), 4) << "and then comes on its own";
 }
 
 // The scroll bar shows once the rows outgrow the grid, stays while they grow
@@ -179,7 +169,8 @@ TEST(ListWindow, GridDrawsTheRowsHeldNowWhateverItDrewBefore) {
     auto fill = [](ListWindow& window, const QString& unit, int n) {
         window.clearRows();
         for (int i = 1; i <= n; ++i)
-            window.addRow(QStringLiteral(" %1\t %2 %3\t12/05 15:04:05").arg(i).arg(i * 3).arg(unit));
+            window.addRow(
+                QStringLiteral(" %1\t %2 %3\t12/05 15:04:05").arg(i).arg(i * 3).arg(unit));
         window.grid()->showNewRows();
     };
     list.show();
@@ -229,7 +220,9 @@ TEST(ListWindow, GridOnScreenMatchesItsWholeDrawing) {
             .toImage()
             .convertToFormat(QImage::Format_RGB32);
     };
-    auto whole = [&] { return grid->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32); };
+    auto whole = [&] {
+        return grid->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    };
 
     const int steps[] = {1, 1, 3, 20, 1, 1, 2, 60, 1, 1};
     for (int n : steps) {
@@ -253,7 +246,9 @@ TEST(ListWindow, GridOnScreenMatchesItsWholeDrawing) {
 // end, not when a longer range leaves it where it was, and for new rows at
 // most once a second, always ending on the look of the last range.
 TEST(ListScrollBar, RepaintsOnlyWhenItsLookChangesAndAtMostOnceASecond) {
-    ListScrollBar bar(Qt::Vertical);
+    constexpr int kEvery = ListScrollBar::kRepaintEveryMs;
+    test::ManualClock clock;
+    ListScrollBar bar(Qt::Vertical, nullptr, clock);
     bar.resize(16, 300);
     bar.setRangeQuietly(100000, 30, 100000);
     PaintSpy spy(bar);
@@ -261,22 +256,21 @@ TEST(ListScrollBar, RepaintsOnlyWhenItsLookChangesAndAtMostOnceASecond) {
     bar.setRangeQuietly(100001, 30, 100001);
     EXPECT_EQ(bar.maximum(), 100001);
     EXPECT_EQ(bar.value(), 100001);
-    QElapsedTimer waited;
-    waited.start();
-    test::waitFor([] { return false; }, std::chrono::milliseconds(ListScrollBar::kRepaintEveryMs));
+    clock.advance(kEvery);
     EXPECT_TRUE(spy.painted().empty()) << "the handle stays at the bottom";
 
     // Painted a second or more ago: a new look shows at once.
     bar.setRangeQuietly(100002, 30, 99000);
     EXPECT_FALSE(spy.painted().empty()) << "off the bottom";
     spy.settle();
-    waited.start();
     bar.setRangeQuietly(10, 30, 10);
+    clock.advance(kEvery - 1);
     bar.setRangeQuietly(12, 30, 12);
-    EXPECT_TRUE(spy.regions.empty()) << "within a second of the last paint";
-    ASSERT_TRUE(test::waitFor([&spy] { return !spy.painted().empty(); }));
-    EXPECT_GE(waited.elapsed(), ListScrollBar::kRepaintEveryMs - 50);
-    EXPECT_EQ(spy.regions.size(), 1u) << "two new ranges, one paint";
+    EXPECT_TRUE(spy.painted().empty()) << "within a second of the last paint";
+    clock.advance(ListScrollBar::kGraceMs);
+    EXPECT_TRUE(spy.painted().empty()) << "a new range due soon would take the repaint along";
+    clock.advance(1);
+    EXPECT_EQ(spy.painted().size(), 1u) << "two new ranges, one paint";
 
     // The screen then shows what a whole paint of the last range shows.
     EXPECT_EQ(onScreen(bar), paintedWhole(bar));
@@ -285,13 +279,15 @@ TEST(ListScrollBar, RepaintsOnlyWhenItsLookChangesAndAtMostOnceASecond) {
 // A handle that moves along the groove repaints its old and new place, and
 // the screen then shows the bar as a whole paint does.
 TEST(ListScrollBar, AMovedHandleRepaintsItsOldAndNewPlaceOnly) {
-    ListScrollBar bar(Qt::Vertical);
+    test::ManualClock clock;
+    ListScrollBar bar(Qt::Vertical, nullptr, clock);
     bar.resize(16, 400);
     bar.setRangeQuietly(100, 30, 50);
     PaintSpy spy(bar);
 
+    clock.advance(ListScrollBar::kRepaintEveryMs);
     bar.setRangeQuietly(200, 30, 60);
-    ASSERT_TRUE(test::waitFor([&spy] { return !spy.painted().empty(); }));
+    ASSERT_EQ(spy.painted().size(), 1u);
     EXPECT_LT(areaOf(spy.regions[0]), 16 * 400 / 2);
     spy.settle();
     EXPECT_EQ(onScreen(bar), paintedWhole(bar));
