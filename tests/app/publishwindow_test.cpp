@@ -39,6 +39,7 @@ class PublishWindowTest : public ::testing::Test {
     void SetUp() override {
         ASSERT_EQ(writeBrandingFile(home / "ZRM.inf", "Acme Meters", "acme.example"), "");
         QString error;
+        meter.setInterval(std::chrono::milliseconds(20));
         ASSERT_TRUE(meter.start(&error)) << error.toStdString();
     }
     void TearDown() override {

@@ -113,6 +113,7 @@ class PublishRecord : public ::testing::Test {
 };
 
 TEST_F(PublishRecord, EverySampleArrivesOnceAsTheLogFileHoldsIt) {
+    meter.setInterval(std::chrono::milliseconds(20)); // only the samples count here
     TestBroker broker(brokerFolder);
     broker.start();
     TestSubscriber subscriber(broker.port(), "lab/bench1");
@@ -142,6 +143,7 @@ TEST_F(PublishRecord, EverySampleArrivesOnceAsTheLogFileHoldsIt) {
 // instant the sample was stamped with: the row and the message to the
 // millisecond, the record to the second.
 TEST_F(PublishRecord, ASampleCarriesOneInstantInItsRowItsMessageAndItsRecord) {
+    meter.setInterval(std::chrono::milliseconds(20)); // only the samples count here
     TestBroker broker(brokerFolder);
     broker.start();
     TestSubscriber subscriber(broker.port(), "lab/instant");
@@ -227,6 +229,7 @@ TEST_F(PublishRecord, SamplesOfABrokerOutageArriveWhenItIsBack) {
 }
 
 TEST_F(PublishRecord, ABrokerWithPasswordsTakesThePasswordFileAndRefusesAWrongPassword) {
+    meter.setInterval(std::chrono::milliseconds(20)); // only the samples count here
     TestBroker broker(brokerFolder, "bench", "correct horse");
     broker.start();
     TestSubscriber subscriber(broker.port(), "lab/pw", "bench", "correct horse");

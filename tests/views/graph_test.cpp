@@ -214,8 +214,9 @@ TEST_F(GraphFixture, SampleNumbersLabelEveryZoomAndPan) {
         ASSERT_GE(labelled.size(), 2u);
         for (std::size_t i = 0; i < labelled.size(); ++i) {
             EXPECT_EQ(std::fmod(labelled[i], c.every), 0) << labelled[i];
-            if (i > 0)
+            if (i > 0) {
                 EXPECT_DOUBLE_EQ(labelled[i] - labelled[i - 1], c.every);
+            }
             const double x = layout.x(labelled[i]);
             EXPECT_DOUBLE_EQ(f.labels[i + 3].x, x - 150);
             const auto tick = std::find_if(f.ticksAlong.begin(), f.ticksAlong.end(),
@@ -909,7 +910,9 @@ TEST_F(GraphWindowFixture, SavesThePictureAsPngAndSvg) {
 
     // Through the context menu: the suffix is added.
     for (const char* action : {"Save Picture as &PNG...", "Save Picture as &SVG..."}) {
-        QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, QPoint(40, 40));
+        const QPoint at(40, 40);
+        QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, at,
+                                    window.picture()->mapToGlobal(at));
         QApplication::sendEvent(window.picture(), &menuEvent);
         auto* menu = window.findChild<QMenu*>();
         ASSERT_TRUE(menu);
