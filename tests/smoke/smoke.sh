@@ -40,10 +40,12 @@ run() {
 # server that is going away, and the program then loses its display. Two
 # servers started at the same moment (the smoke tests run side by side) can
 # still both reach for one number and one of them go away; a server that does
-# not answer is started again.
+# not answer is started again. Without -noreset the server resets when its
+# last client leaves, the check below included, and refuses the program while
+# it does, for longer on a loaded machine.
 start_xvfb() {
     : >"$home/display"
-    Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$home/display" 2>/dev/null &
+    Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -noreset 3>"$home/display" 2>/dev/null &
     xvfb=$!
     for _ in $(seq 1 100); do
         [ -s "$home/display" ] && break
