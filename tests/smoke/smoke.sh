@@ -15,12 +15,31 @@ mkdir -m 700 "$XDG_RUNTIME_DIR"
 # (test runs often export QT_QPA_PLATFORM=offscreen for the widget tests).
 export QT_QPA_PLATFORM=xcb
 
+# Before the screenshot: with ZRM_SMOKE_RECORDS=N, until a first log file under
+# data/ (the demo's is in data/demo/) holds N records, live readings are on
+# screen then (bounded by 20 s); else a moment for the first paint.
+settle() {
+    local want="${ZRM_SMOKE_RECORDS:-0}"
+    if [ "$want" -eq 0 ]; then
+        sleep 1
+        return 0
+    fi
+    for _ in $(seq 1 200); do
+        local log
+        log=$(find "$home/data" -name ZRM.000 2>/dev/null | head -n1)
+        [ -n "$log" ] && [ "$(wc -l <"$log")" -gt "$want" ] && return 0
+        sleep 0.1
+    done
+    echo "the log file holds fewer than $want records after 20 s"
+    exit 1
+}
+
 run() {
     "$zrm" --home "$home" "$@" &
     pid=$!
     for _ in $(seq 1 100); do
         if xwininfo -root -tree 2>/dev/null | grep -q '"ZRM"'; then
-            sleep "${ZRM_SMOKE_SETTLE:-1}"
+            settle
             import -window root "$shot"
             kill "$pid"
             wait "$pid" 2>/dev/null || true
