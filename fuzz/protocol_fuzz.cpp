@@ -1,3 +1,4 @@
+#include "link/telnetcodec.h"
 #include "meter/acquire.h"
 #include "meter/lcdpacketprotocol.h"
 #include "meter/meterprotocol.h"
@@ -12,13 +13,16 @@
 #include <cstdlib>
 #include <cstring>
 #include <span>
+#include <vector>
 
 // Feeds arbitrary bytes from the line through a meter family's framer and
 // decoder the way the acquisition run does; the first byte picks the family
 // and how the line splits the rest into reads. Checks what the rest of the
 // program relies on: frames come from the stream in order, digit codes and
 // points stay in their sets, readings are finite, the units pass takes every
-// reading, and a 14-byte display encodes back to the same display.
+// reading, and a 14-byte display encodes back to the same display. The same
+// bytes also go through the Telnet side of an rfc2217:// port, as a serial
+// server could send them.
 
 using namespace zrm;
 
@@ -89,6 +93,27 @@ void checkRoundTrip(const MeterReading& r) {
     FUZZ_CHECK(again.Reading == r.value);
 }
 
+// The meter's bytes of a Telnet stream do not depend on how the network
+// splits it, never outnumber what came, and are the stream itself where it
+// holds no IAC.
+void checkTelnet(std::span<const std::uint8_t> stream, std::size_t step) {
+    std::vector<std::uint8_t> whole, wholeReplies, pieces, pieceReplies;
+    std::vector<telnet::Event> wholeEvents, pieceEvents;
+    telnet::Decoder().feed(stream, whole, wholeReplies, wholeEvents);
+    telnet::Decoder decoder;
+    for (std::size_t at = 0; at < stream.size(); at += step)
+        decoder.feed(stream.subspan(at, std::min(step, stream.size() - at)), pieces, pieceReplies,
+                     pieceEvents);
+    FUZZ_CHECK(whole == pieces && wholeReplies == pieceReplies);
+    FUZZ_CHECK(wholeEvents.size() == pieceEvents.size());
+    FUZZ_CHECK(whole.size() <= stream.size());
+    if (std::find(stream.begin(), stream.end(), telnet::kIac) == stream.end())
+        FUZZ_CHECK(std::equal(whole.begin(), whole.end(), stream.begin(), stream.end()));
+    telnet::ComPortRequest request;
+    for (const telnet::Event& event : wholeEvents)
+        (void)telnet::refusalOf(request, event);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -98,6 +123,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const MeterProtocol& protocol = *families[data[0] % families.size()];
     const std::size_t step = 1 + data[0] / families.size() % 29;
     const std::span<const std::uint8_t> stream(data + 1, size - 1);
+    checkTelnet(stream, step);
 
     AppContext context;
     MeterState state{context};
