@@ -1,6 +1,7 @@
 #include "cli/portwait.h"
 
 #include "link/deviceaccess.h"
+#include "link/networkport.h"
 #include "link/portsettings.h"
 
 #include <ostream>
@@ -13,7 +14,7 @@ std::optional<std::string> missingPort(const Settings& settings, const QString& 
     if (!error.isEmpty())
         return std::nullopt;
     std::string device = port.device.toStdString();
-    if (!deviceMissing(probeDeviceAccess(device)))
+    if (looksLikeUrl(device) || !deviceMissing(probeDeviceAccess(device)))
         return std::nullopt;
     return device;
 }

@@ -15,6 +15,7 @@ bool MeterLink::open(const PortSettings& settings, QString* error) {
     m_source = makeByteSource(settings);
     connect(m_source.get(), &ByteSource::bytesArrived, this, &MeterLink::take);
     connect(m_source.get(), &ByteSource::lost, this, &MeterLink::lost);
+    connect(m_source.get(), &ByteSource::notice, this, &MeterLink::notice);
     if (m_source->open(error))
         return true;
     m_source.reset();

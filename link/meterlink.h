@@ -42,6 +42,8 @@ class MeterLink : public QObject {
     void bytesArrived();
     // The source went away during use; it is already closed.
     void lost(const QString& reason);
+    // The source has something to say that does not end the link.
+    void notice(const QString& text);
 
   private:
     void take(const QByteArray& bytes);

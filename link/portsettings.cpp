@@ -1,6 +1,7 @@
 #include "link/portsettings.h"
 
 #include "base/inifile.h"
+#include "link/networkport.h"
 #include "link/portkeys.h"
 
 namespace zrm {
@@ -21,6 +22,14 @@ PortSettings readPortSettings(const Settings& settings, QString* error,
     const QChar parityLetter = parity.isEmpty() ? QChar() : parity.at(0).toUpper();
     port.lineText =
         QStringLiteral("%1,%2,%3,%4").arg(baud, QString(parityLetter), dataBits, stopBits);
+    if (const std::string device = port.device.toStdString(); looksLikeUrl(device)) {
+        std::string reason;
+        if (!parseNetworkPort(device, &reason)) {
+            if (error)
+                *error = QString::fromStdString(reason);
+            return port;
+        }
+    }
     if (port.device.isEmpty()) {
         if (error)
             *error = QStringLiteral("COM%1 names no serial port; choose one under Com Port.")

@@ -2,6 +2,8 @@
 
 #include "link/deviceaccess.h"
 #include "link/linkwatch.h"
+#include "link/networkport.h"
+#include "link/networksource.h"
 
 namespace zrm {
 
@@ -38,6 +40,10 @@ QSerialPort::StopBits serialStopBits(StopBits stopBits) {
 } // namespace
 
 std::unique_ptr<ByteSource> makeByteSource(const PortSettings& settings) {
+    const std::string device = settings.device.toStdString();
+    if (looksLikeUrl(device))
+        if (auto port = parseNetworkPort(device))
+            return std::make_unique<NetworkSource>(settings, std::move(*port));
     return std::make_unique<SerialPortSource>(settings);
 }
 

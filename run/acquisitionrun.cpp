@@ -17,6 +17,8 @@ AcquisitionRun::AcquisitionRun(MeterState& state, Recorder& recorder, RunHost& h
     m_link.setFrameHandler(
         [this](std::span<const std::uint8_t> frame) { return frameArrived(frame); });
     connect(&m_link, &MeterLink::lost, this, &AcquisitionRun::portLost);
+    connect(&m_link, &MeterLink::notice, this,
+            [this](const QString& text) { m_host->message(text.toStdString()); });
     connect(&m_link, &MeterLink::bytesArrived, this,
             [this] { m_watch.bytesArrived(m_linkClock()); });
     m_linkTimer.setSingleShot(true);

@@ -3,7 +3,10 @@
 #include "sim/pseudoterminal.h"
 #include "sim/scenarios.h"
 
+#include <QHostAddress>
 #include <QProcess>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTimer>
 
 #include "tests/recorderprocess.h"
@@ -161,6 +164,55 @@ TEST_F(Record, PortThatCannotBeOpenedIsAOneLineError) {
         EXPECT_EQ(rows.str(), "");
         EXPECT_EQ(messages.str(), "zrm-cli record: Cannot open the port " + device + reason + "\n");
     }
+}
+
+TEST_F(Record, ANetworkPortThatCannotBeUsedIsRefusedBeforeAnythingOpens) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"tcp://127.0.0.1", "tcp://127.0.0.1 has no port: write tcp://127.0.0.1:PORT"},
+        {"rfc2217://127.0.0.1:70000",
+         "rfc2217://127.0.0.1:70000: the port 70000 is out of range (1 to 65535)"},
+        {"telnet://127.0.0.1:23", "Unknown kind of port telnet://: a network meter is "
+                                  "tcp://HOST:PORT or rfc2217://HOST:PORT"},
+    };
+    for (const auto& [url, reason] : cases) {
+        std::ostringstream rows, messages;
+        EXPECT_EQ(cli::runRecord({"--home", home.string(), "--port", url}, rows, messages), 1);
+        EXPECT_EQ(rows.str(), "");
+        EXPECT_EQ(messages.str(), "zrm-cli record: " + reason + "\n");
+        EXPECT_FALSE(fs::exists(home / "data" / "ZRM.000")) << url;
+    }
+}
+
+// A meter behind a raw network port: a server of the test's own sends the
+// scenario's packets to whoever connects, as a serial server's raw mode does.
+TEST_F(Record, ARawNetworkPortRecordsThePacketsTheMeterSent) {
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+    QTcpSocket* peer = nullptr;
+    QObject::connect(&server, &QTcpServer::newConnection,
+                     [&] { peer = server.nextPendingConnection(); });
+    std::size_t step = 0;
+    QTimer feed;
+    QObject::connect(&feed, &QTimer::timeout, [&] {
+        if (!peer)
+            return;
+        const auto packet = scenarioStep("volts", step++);
+        peer->write(reinterpret_cast<const char*>(packet.data()),
+                    static_cast<qint64>(packet.size()));
+    });
+    feed.start(10);
+    const std::string url = "tcp://127.0.0.1:" + std::to_string(server.serverPort());
+    cli::Args args = {"--home", home.string(), "--port", url, "--samples", "5"};
+    ASSERT_EQ(cli::runRecord(args, out, err), 0) << err.str();
+
+    const auto rows = lines(out.str());
+    ASSERT_EQ(rows.size(), 5u);
+    EXPECT_EQ(lines(err.str()).front(), "zrm-cli record: Waiting for the meter on " + url + "…");
+    // The log holds the header and the five samples the rows show.
+    const auto recorded = test::fileLines(home / "data" / "ZRM.000");
+    ASSERT_EQ(recorded.size(), 6u);
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        EXPECT_EQ(rows[i].substr(0, rows[i].find('\t')), " " + std::to_string(i + 1));
 }
 
 std::vector<std::string> entries(const fs::path& folder) {
