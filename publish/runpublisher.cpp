@@ -1,5 +1,6 @@
 #include "publish/runpublisher.h"
 
+#include "link/networkport.h"
 #include "run/acquisitionrun.h"
 
 #include <QFileInfo>
@@ -23,6 +24,9 @@ void RunPublisher::detach() {
 }
 
 std::string RunPublisher::defaultDevice(const QString& port) {
+    // A network meter is the same meter from whichever computer reads it.
+    if (const auto network = parseNetworkPort(port.toStdString()))
+        return network->url();
     return (QSysInfo::machineHostName() + QLatin1Char(':') + QFileInfo(port).fileName())
         .toStdString();
 }

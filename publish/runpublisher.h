@@ -35,7 +35,9 @@ class RunPublisher : public QObject {
     // Takes no more samples from the run; what is queued still goes out.
     void detach();
 
-    // The device name used when none is given, for the run's port.
+    // The device name used when none is given, for the run's port: this
+    // computer's name and the device's file name for a serial port
+    // ("bench:ttyUSB0"), the URL for a network port.
     static std::string defaultDevice(const QString& port);
 
   private:
