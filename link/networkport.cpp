@@ -27,13 +27,13 @@ std::optional<NetworkPort> refuse(std::string* error, std::string reason) {
 
 } // namespace
 
+std::string NetworkPort::hostAndPort() const {
+    const bool ipv6 = host.find(':') != std::string::npos;
+    return (ipv6 ? '[' + host + ']' : host) + ':' + std::to_string(port);
+}
+
 std::string NetworkPort::url() const {
-    std::string text(mode == Mode::Raw ? kRaw : kRfc2217);
-    if (host.find(':') != std::string::npos)
-        text += '[' + host + ']';
-    else
-        text += host;
-    return text + ':' + std::to_string(port);
+    return std::string(mode == Mode::Raw ? kRaw : kRfc2217) + hostAndPort();
 }
 
 bool looksLikeUrl(std::string_view text) {

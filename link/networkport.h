@@ -20,6 +20,8 @@ struct NetworkPort {
     // The URL again: the form that names the meter in messages and as the
     // MQTT device (an IPv6 address in brackets).
     std::string url() const;
+    // HOST:PORT as messages name it (an IPv6 address in brackets).
+    std::string hostAndPort() const;
     bool operator==(const NetworkPort&) const = default;
 };
 

@@ -40,7 +40,7 @@ NetworkSource::NetworkSource(PortSettings settings, NetworkPort port, QObject* p
     m_connectTimer.setSingleShot(true);
     connect(&m_connectTimer, &QTimer::timeout, this, [this] {
         fail(QStringLiteral("No answer from %1 within %2 s")
-                 .arg(hostAndPort())
+                 .arg(QString::fromStdString(m_port.hostAndPort()))
                  .arg((m_connectTimeout.count() + 999) / 1000));
     });
     connect(&m_socket, &QTcpSocket::connected, this, &NetworkSource::connected);
@@ -54,11 +54,6 @@ NetworkSource::NetworkSource(PortSettings settings, NetworkPort port, QObject* p
 NetworkSource::~NetworkSource() {
     m_socket.disconnect(this);
     m_socket.abort();
-}
-
-QString NetworkSource::hostAndPort() const {
-    const QString host = QString::fromStdString(m_port.host);
-    return (host.contains(u':') ? u'[' + host + u']' : host) + u':' + QString::number(m_port.port);
 }
 
 bool NetworkSource::open(QString* /*error*/) {
@@ -135,10 +130,11 @@ void NetworkSource::socketError(QAbstractSocket::SocketError error) {
     case QAbstractSocket::SocketTimeoutError:
         if (m_socket.state() == QAbstractSocket::ConnectedState)
             return; // a quiet read; the link watchdog speaks of silence
-        fail(QStringLiteral("No answer from %1").arg(hostAndPort()));
+        fail(QStringLiteral("No answer from %1").arg(QString::fromStdString(m_port.hostAndPort())));
         return;
     default:
-        fail(QStringLiteral("Connection to %1 lost").arg(hostAndPort()));
+        fail(QStringLiteral("Connection to %1 lost")
+                 .arg(QString::fromStdString(m_port.hostAndPort())));
         return;
     }
 }

@@ -38,7 +38,6 @@ class NetworkSource : public ByteSource {
     void readAvailable();
     void socketError(QAbstractSocket::SocketError error);
     void fail(const QString& reason);
-    QString hostAndPort() const;
 
     PortSettings m_settings;
     NetworkPort m_port;

@@ -6,6 +6,8 @@
 // one is tried; a port counts as taken by this server only when its own
 // process holds the listening socket.
 
+#include "tests/support.h"
+
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -70,10 +72,7 @@ class SerialServer {
     }
 
   private:
-    std::string log() const {
-        std::ifstream in(m_folder / "ser2net.log");
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
+    std::string log() const { return fileText(m_folder / "ser2net.log"); }
 
     // The inode of the socket listening on port, or 0.
     static unsigned long listeningInode(int port) {
